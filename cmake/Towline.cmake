@@ -1,0 +1,63 @@
+# Shared build rules: our own code builds with warnings as errors, without
+# fused multiply-add or fast-math, so single-precision results repeat exactly.
+
+set(TOWLINE_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
+set(TOWLINE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+if(TOWLINE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+add_compile_options(${TOWLINE_COMMON_FLAGS})
+
+# Adds every direct subdirectory of DIR that has a CMakeLists.txt, in name order.
+function(towline_add_subdirectories dir)
+  set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  file(GLOB children RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${base}/${child} AND EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(towline_warnings target)
+  target_compile_options(${target} PRIVATE ${TOWLINE_WARNING_FLAGS})
+endfunction()
+
+# towline_library(name SOURCES ... DEPS ...)
+function(towline_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  towline_warnings(${name})
+endfunction()
+
+# towline_test(name SOURCES ... DEPS ...): a GoogleTest binary whose cases
+# ctest lists one by one.
+function(towline_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  towline_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "TOWLINE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# towline_bench(name SOURCES ... DEPS ...)
+function(towline_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  towline_warnings(${name})
+endfunction()

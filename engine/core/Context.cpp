@@ -1,0 +1,638 @@
+#include "engine/core/Context.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+thread_local Context* g_current = nullptr;
+
+enum ListIndex { kUpdate, kFixed, kLate, kGui, kPause, kFocus, kQuit, kListCount };
+
+constexpr std::uint32_t kListFlag[kListCount] = {
+    kCallUpdate, kCallFixedUpdate, kCallLateUpdate, kCallOnGUI, kCallPause, kCallFocus, kCallQuit};
+// Per-frame lists take a component once it has started; the application
+// callbacks reach every enabled one.
+constexpr bool kNeedsStart[kListCount] = {true, true, true, true, false, false, false};
+}  // namespace
+
+CreationBatch::CreationBatch(Context& context) : context_(context) { ++context_.batchDepth_; }
+
+CreationBatch::~CreationBatch() {
+  if (--context_.batchDepth_ == 0) {
+    context_.CloseBatch();
+  }
+}
+
+Context::Context(std::uint32_t seed)
+    : previous_(g_current), random_(seed), routines_(std::make_unique<RoutineScheduler>(*this)) {
+  g_current = this;
+}
+
+Context::~Context() {
+  routines_->Shutdown();
+  DestroyAllImmediate();
+  routines_->Shutdown();
+  while (!services_.empty()) {
+    services_.pop_back();
+  }
+  serviceIndex_.clear();
+  if (g_current == this) {
+    g_current = previous_;
+  }
+}
+
+Context* Context::Current() { return g_current; }
+
+int Context::AddHook(Phase phase, std::function<void()> hook, int order) {
+  auto& list = hooks_[static_cast<std::size_t>(phase)];
+  const int id = nextHook_++;
+  Hook h{id, order, std::move(hook)};
+  const auto pos = std::upper_bound(list.begin(), list.end(), order,
+                                    [](int o, const Hook& x) { return o < x.order; });
+  list.insert(pos, std::move(h));
+  return id;
+}
+
+void Context::RemoveHook(int id) {
+  for (auto& list : hooks_) {
+    std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+  }
+}
+
+void Context::RunHooks(Phase phase) {
+  const auto& list = hooks_[static_cast<std::size_t>(phase)];
+  if (list.empty()) {
+    return;
+  }
+  const auto snapshot = list;
+  for (const auto& h : snapshot) {
+    h.fn();
+  }
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void Context::Frame(double unscaledDelta) {
+  if (unscaledDelta < 0.0) {
+    unscaledDelta = 0.0;
+  }
+  ++time_.frameCount_;
+  time_.unscaledDeltaTime_ = static_cast<float>(unscaledDelta);
+  time_.unscaledTime_ += unscaledDelta;
+  const double capped = std::min(unscaledDelta, static_cast<double>(time_.maximumDeltaTime_));
+  const double scaled = capped * static_cast<double>(time_.timeScale_);
+  time_.deltaTime_ = static_cast<float>(scaled);
+  time_.time_ += scaled;
+
+  RunHooks(Phase::FrameBegin);
+  RunPendingStarts();
+  RunPhysicsSteps();
+  RunHooks(Phase::Input);
+  RunPendingStarts();
+  ForEach(kUpdate, [](Behaviour& b) { b.Update(); });
+  routines_->RunPass();
+  RunHooks(Phase::FrameTweens);
+  RunHooks(Phase::Followers);
+  RunHooks(Phase::Animation);
+  ForEach(kLate, [](Behaviour& b) { b.LateUpdate(); });
+  RunHooks(Phase::LateTweens);
+  RunHooks(Phase::CameraRig);
+  RunHooks(Phase::Draw);
+  RunHooks(Phase::GuiBegin);
+  ForEach(kGui, [](Behaviour& b) { b.OnGUI(); });
+  RunHooks(Phase::GuiEnd);
+  routines_->RunEndOfFrame();
+  RunHooks(Phase::FrameEnd);
+  ProcessDestroyQueue();
+  CompactLists();
+}
+
+void Context::RunPhysicsSteps() {
+  const double step = time_.fixedDeltaTime_;
+  while (time_.fixedTime_ + step <= time_.time_ + 1e-9) {
+    time_.fixedTime_ += step;
+    ++time_.physicsSteps_;
+    time_.inFixedStep_ = true;
+    ForEach(kFixed, [](Behaviour& b) { b.FixedUpdate(); });
+    RunHooks(Phase::PhysicsTweens);
+    RunHooks(Phase::PhysicsSimulate);
+    RunHooks(Phase::PhysicsTriggers);
+    routines_->RunPhysicsWaiters();
+    time_.inFixedStep_ = false;
+  }
+}
+
+void Context::RunPendingStarts() {
+  while (!pendingStarts_.empty()) {
+    auto batch = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    for (const auto& ref : batch) {
+      Component* c = ref.Get();
+      if (c == nullptr) {
+        continue;
+      }
+      c->startQueued_ = false;
+      if (c->IsDestroyed() || !c->enableDelivered_ || c->started_) {
+        continue;
+      }
+      c->started_ = true;
+      c->Start();
+      if (c->enableDelivered_ && c->IsAlive()) {
+        RegisterStarted(*c);
+      }
+    }
+  }
+}
+
+template <class F>
+void Context::ForEach(int list, F&& call) {
+  auto& items = lists_[static_cast<std::size_t>(list)].items;
+  // Entries added during the walk wait for the next one.
+  const std::size_t n = items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Behaviour* b = items[i]) {
+      call(*b);
+    }
+  }
+}
+
+void Context::Register(Component& c, int list) {
+  if (!(c.callbackMask_ & kListFlag[list]) || c.listSlot_[list] >= 0) {
+    return;
+  }
+  auto& l = lists_[static_cast<std::size_t>(list)];
+  c.listSlot_[list] = static_cast<int>(l.items.size());
+  l.items.push_back(static_cast<Behaviour*>(&c));
+}
+
+void Context::Unregister(Component& c, int list) {
+  const int slot = c.listSlot_[list];
+  if (slot < 0) {
+    return;
+  }
+  auto& l = lists_[static_cast<std::size_t>(list)];
+  l.items[static_cast<std::size_t>(slot)] = nullptr;
+  ++l.holes;
+  c.listSlot_[list] = -1;
+}
+
+void Context::RegisterStarted(Component& c) {
+  for (int i = 0; i < kListCount; ++i) {
+    if (kNeedsStart[i]) {
+      Register(c, i);
+    }
+  }
+}
+
+void Context::UnregisterAll(Component& c) {
+  for (int i = 0; i < kListCount; ++i) {
+    Unregister(c, i);
+  }
+}
+
+void Context::CompactLists() {
+  for (auto& l : lists_) {
+    if (l.holes == 0 || l.holes * 4 < l.items.size()) {
+      continue;
+    }
+    std::size_t w = 0;
+    const int index = static_cast<int>(&l - lists_.data());
+    for (Behaviour* b : l.items) {
+      if (b != nullptr) {
+        b->listSlot_[index] = static_cast<int>(w);
+        l.items[w++] = b;
+      }
+    }
+    l.items.resize(w);
+    l.holes = 0;
+  }
+}
+
+std::size_t Context::UpdateListSize() const {
+  const auto& l = lists_[kUpdate];
+  return l.items.size() - l.holes;
+}
+
+void Context::RaiseApplicationPause(bool paused) {
+  app_.paused_ = paused;
+  ForEach(kPause, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
+}
+
+void Context::RaiseApplicationFocus(bool focused) {
+  app_.focused_ = focused;
+  ForEach(kFocus, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+}
+
+void Context::RaiseApplicationQuit() {
+  ForEach(kQuit, [](Behaviour& b) { b.OnApplicationQuit(); });
+}
+
+// ------------------------------------------------------------------- objects
+
+GameObject& Context::CreateObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& go = *owned;
+  go.registrySlot_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  auto transform = std::make_unique<Transform>(go);
+  go.transform_ = transform.get();
+  go.components_.push_back(std::move(transform));
+  go.transform_->awoken_ = true;
+  go.transform_->enableDelivered_ = true;
+  go.transform_->started_ = true;
+
+  if (parent != nullptr && !parent->IsDestroyed()) {
+    go.transform_->parent_ = parent;
+    parent->children_.push_back(go.transform_);
+    go.scene_ = parent->gameObject().scene();
+  } else {
+    roots_.push_back(&go);
+  }
+  go.activeInHierarchy_ = parent == nullptr || parent->gameObject().activeInHierarchy();
+  if (CreationSuspended()) {
+    batchObjects_.emplace_back(&go);
+  }
+  return go;
+}
+
+void Context::OnComponentAttached(Component& c) {
+  GameObject& go = c.gameObject();
+  if (CreationSuspended()) {
+    batchObjects_.emplace_back(&go);
+    return;
+  }
+  if (go.IsAlive() && go.activeInHierarchy_) {
+    AwakeAndEnable(c);
+  }
+}
+
+void Context::CloseBatch() {
+  auto batch = std::move(batchObjects_);
+  batchObjects_.clear();
+  std::vector<GameObject*> tops;
+  for (const auto& ref : batch) {
+    GameObject* go = ref.Get();
+    if (go == nullptr || go->IsDestroyed()) {
+      continue;
+    }
+    // Start from the highest ancestor so creation runs parent first.
+    GameObject* top = go;
+    while (GameObject* p = top->ParentObject()) {
+      top = p;
+    }
+    if (std::find(tops.begin(), tops.end(), top) == tops.end()) {
+      tops.push_back(top);
+    }
+  }
+  for (GameObject* top : tops) {
+    ActivateTree(*top);
+  }
+}
+
+void Context::AwakeAndEnable(Component& c) {
+  if (c.IsDestroyed()) {
+    return;
+  }
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.IsAlive() && c.IsEnabledSelf() && !c.enableDelivered_ &&
+      c.gameObject().activeInHierarchy_) {
+    DeliverEnable(c);
+  }
+}
+
+void Context::DeliverEnable(Component& c) {
+  c.enableDelivered_ = true;
+  c.OnEnable();
+  if (!c.enableDelivered_ || c.IsDestroyed()) {
+    return;
+  }
+  for (int i = 0; i < kListCount; ++i) {
+    if (!kNeedsStart[i]) {
+      Register(c, i);
+    }
+  }
+  if (c.started_) {
+    RegisterStarted(c);
+  } else if (!c.startQueued_) {
+    c.startQueued_ = true;
+    pendingStarts_.emplace_back(&c);
+  }
+}
+
+void Context::DeliverDisable(Component& c) {
+  c.enableDelivered_ = false;
+  UnregisterAll(c);
+  c.OnDisable();
+}
+
+void Context::OnBehaviourEnabledChanged(Behaviour& b) {
+  if (b.IsDestroyed() || !b.awoken_ || !b.gameObject().activeInHierarchy_) {
+    return;
+  }
+  if (b.enabled() && !b.enableDelivered_) {
+    DeliverEnable(b);
+  } else if (!b.enabled() && b.enableDelivered_) {
+    DeliverDisable(b);
+  }
+}
+
+void Context::SetHierarchyFlags(GameObject& o, bool parentActive) {
+  o.activeInHierarchy_ = parentActive && o.activeSelf_;
+  for (Transform* child : o.transform_->children_) {
+    SetHierarchyFlags(child->gameObject(), o.activeInHierarchy_);
+  }
+}
+
+void Context::ActivateTree(GameObject& o) {
+  if (!o.IsAlive() || !o.activeInHierarchy_) {
+    return;
+  }
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    AwakeAndEnable(c);
+    if (!o.activeInHierarchy_ || o.IsDestroyed()) {
+      return;
+    }
+  }
+  const auto children = o.transform_->children_;
+  for (Transform* child : children) {
+    if (child->parent_ == o.transform_) {
+      ActivateTree(child->gameObject());
+    }
+  }
+}
+
+void Context::DeactivateTree(GameObject& o) {
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.enableDelivered_ && c.IsAlive()) {
+      DeliverDisable(c);
+    }
+  }
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    routines_->StopAllOwnedBy(*o.components_[i]);
+  }
+  const auto children = o.transform_->children_;
+  for (Transform* child : children) {
+    if (!child->gameObject().activeInHierarchy_) {
+      DeactivateTree(child->gameObject());
+    }
+  }
+}
+
+void Context::OnActiveSelfChanged(GameObject& o) {
+  if (o.IsDestroyed()) {
+    o.activeInHierarchy_ =
+        o.activeSelf_ && (o.ParentObject() == nullptr || o.ParentObject()->activeInHierarchy_);
+    return;
+  }
+  const bool was = o.activeInHierarchy_;
+  GameObject* parent = o.ParentObject();
+  SetHierarchyFlags(o, parent == nullptr || parent->activeInHierarchy_);
+  if (CreationSuspended()) {
+    batchObjects_.emplace_back(&o);
+    return;
+  }
+  if (!was && o.activeInHierarchy_) {
+    ActivateTree(o);
+  } else if (was && !o.activeInHierarchy_) {
+    DeactivateTree(o);
+  }
+}
+
+void Context::OnObjectParentChanged(GameObject& o, bool wasActive) {
+  auto it = std::find(roots_.begin(), roots_.end(), &o);
+  const bool isRoot = o.transform_->parent_ == nullptr;
+  if (isRoot && it == roots_.end()) {
+    roots_.push_back(&o);
+  } else if (!isRoot && it != roots_.end()) {
+    roots_.erase(it);
+  }
+  GameObject* parent = o.ParentObject();
+  if (parent != nullptr) {
+    o.scene_ = parent->scene_;
+  }
+  SetHierarchyFlags(o, parent == nullptr || parent->activeInHierarchy_);
+  if (CreationSuspended()) {
+    batchObjects_.emplace_back(&o);
+    return;
+  }
+  if (!wasActive && o.activeInHierarchy_) {
+    ActivateTree(o);
+  } else if (wasActive && !o.activeInHierarchy_) {
+    DeactivateTree(o);
+  }
+}
+
+std::vector<GameObject*> Context::RootObjects() const {
+  std::vector<GameObject*> out;
+  out.reserve(roots_.size());
+  for (GameObject* r : roots_) {
+    if (r->IsAlive()) {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+GameObject* Context::FindObject(std::string_view name) const {
+  for (GameObject* root : RootObjects()) {
+    GameObject* found = nullptr;
+    root->VisitTree(false, [&](const GameObject& o) {
+      if (o.name() == name) {
+        found = const_cast<GameObject*>(&o);
+        return false;
+      }
+      return true;
+    });
+    if (found != nullptr) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// --------------------------------------------------------------- destruction
+
+void Context::MarkDestroyed(Component& c) {
+  if (c.IsDestroyed()) {
+    return;
+  }
+  c.MarkDestroyed();
+  UnregisterAll(c);
+  routines_->StopAllOwnedBy(c);
+}
+
+void Context::MarkDestroyed(GameObject& o) {
+  o.MarkDestroyed();
+  for (const auto& c : o.components_) {
+    MarkDestroyed(*c);
+  }
+  for (Transform* child : o.transform_->children_) {
+    MarkDestroyed(child->gameObject());
+  }
+}
+
+void Context::DetachFromParent(GameObject& o) {
+  Transform* t = o.transform_;
+  if (t->parent_ != nullptr) {
+    t->DetachFromParentList();
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+  }
+}
+
+void Context::Destroy(GameObject& o) {
+  if (o.IsDestroyed()) {
+    return;
+  }
+  MarkDestroyed(o);
+  // Leaves lookups now; keeps its parent pointer so its world pose still
+  // reads right until the free.
+  DetachFromParent(o);
+  destroyObjects_.emplace_back(&o);
+}
+
+void Context::Destroy(Component& c) {
+  if (dynamic_cast<Transform*>(&c) != nullptr) {
+    Destroy(c.gameObject());
+    return;
+  }
+  if (c.IsDestroyed()) {
+    return;
+  }
+  MarkDestroyed(c);
+  destroyComponents_.emplace_back(&c);
+}
+
+void Context::FinalizeObject(GameObject& o) {
+  // Disable calls for the whole subtree, then destroy calls, parent first.
+  std::vector<GameObject*> tree;
+  std::vector<GameObject*> stack{&o};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    tree.push_back(g);
+    const auto& ch = g->transform_->children_;
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) {
+      stack.push_back(&(*it)->gameObject());
+    }
+  }
+  for (GameObject* g : tree) {
+    for (std::size_t i = 0; i < g->components_.size(); ++i) {
+      Component& c = *g->components_[i];
+      if (c.enableDelivered_) {
+        c.enableDelivered_ = false;
+        c.OnDisable();
+      }
+    }
+  }
+  for (GameObject* g : tree) {
+    for (std::size_t i = 0; i < g->components_.size(); ++i) {
+      Component& c = *g->components_[i];
+      if (c.awoken_ && g->components_[i].get() != g->transform_) {
+        c.awoken_ = false;
+        c.OnDestroy();
+      }
+    }
+  }
+}
+
+void Context::FinalizeComponent(Component& c) {
+  if (c.enableDelivered_) {
+    c.enableDelivered_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) {
+    c.awoken_ = false;
+    c.OnDestroy();
+  }
+}
+
+void Context::FreeObject(GameObject& o) {
+  const auto children = o.transform_->children_;
+  for (Transform* child : children) {
+    FreeObject(child->gameObject());
+  }
+  o.transform_->children_.clear();
+  const std::size_t slot = o.registrySlot_;
+  if (slot < objects_.size() && objects_[slot].get() == &o) {
+    std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
+    if (slot + 1 != objects_.size()) {
+      objects_[slot] = std::move(objects_.back());
+      objects_[slot]->registrySlot_ = slot;
+    }
+    objects_.pop_back();
+    owned.reset();
+  }
+}
+
+void Context::ProcessDestroyQueue() {
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    auto components = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (const auto& ref : components) {
+      Component* c = ref.Get();
+      if (c == nullptr) {
+        continue;
+      }
+      FinalizeComponent(*c);
+      GameObject& go = c->gameObject();
+      auto& list = go.components_;
+      auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+      if (it != list.end()) {
+        list.erase(it);
+      }
+    }
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (const auto& ref : objects) {
+      GameObject* o = ref.Get();
+      if (o == nullptr) {
+        continue;
+      }
+      FinalizeObject(*o);
+      FreeObject(*o);
+    }
+  }
+}
+
+void Context::DestroyImmediate(GameObject& o) {
+  if (!o.IsDestroyed()) {
+    MarkDestroyed(o);
+  }
+  DetachFromParent(o);
+  FinalizeObject(o);
+  FreeObject(o);
+}
+
+void Context::DestroyImmediate(Component& c) {
+  if (dynamic_cast<Transform*>(&c) != nullptr) {
+    DestroyImmediate(c.gameObject());
+    return;
+  }
+  MarkDestroyed(c);
+  FinalizeComponent(c);
+  auto& list = c.gameObject().components_;
+  auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) {
+    list.erase(it);
+  }
+}
+
+void Context::DestroyAllImmediate() {
+  ProcessDestroyQueue();
+  while (!roots_.empty()) {
+    GameObject* root = roots_.back();
+    DestroyImmediate(*root);
+  }
+  ProcessDestroyQueue();
+  // Objects detached by Destroy but not yet freed are gone with the queue.
+  pendingStarts_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/core/Host.h"
+
+#include "engine/core/Context.h"
+
+namespace engine {
+
+HeadlessHost::HeadlessHost(Context& context, double frameTime)
+    : context_(context), frameTime_(frameTime) {
+  context_.app().SetHeadless(true);
+}
+
+void HeadlessHost::RaisePending() {
+  const auto pending = std::move(pending_);
+  pending_.clear();
+  for (const Request& r : pending) {
+    switch (r.kind) {
+      case Kind::Pause:
+        context_.RaiseApplicationPause(r.value);
+        break;
+      case Kind::Focus:
+        context_.RaiseApplicationFocus(r.value);
+        break;
+      case Kind::Quit:
+        context_.RaiseApplicationQuit();
+        stopped_ = true;
+        break;
+    }
+  }
+}
+
+void HeadlessHost::RunFrame() {
+  RaisePending();
+  if (stopped_) {
+    return;
+  }
+  context_.Frame(frameTime_);
+  if (context_.app().QuitRequested()) {
+    RequestQuit();
+    RaisePending();
+  }
+}
+
+void HeadlessHost::RunFrames(int count) {
+  for (int i = 0; i < count && !stopped_; ++i) {
+    RunFrame();
+  }
+}
+
+void HeadlessHost::RunSeconds(double seconds) {
+  const auto frames = static_cast<int>(seconds / frameTime_ + 0.5);
+  RunFrames(frames);
+}
+
+bool HeadlessHost::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames && !stopped_; ++i) {
+    if (done()) {
+      return true;
+    }
+    RunFrame();
+  }
+  return done();
+}
+
+void HeadlessHost::RequestPause(bool paused) { pending_.push_back({Kind::Pause, paused}); }
+void HeadlessHost::RequestFocus(bool focused) { pending_.push_back({Kind::Focus, focused}); }
+void HeadlessHost::RequestQuit() { pending_.push_back({Kind::Quit, true}); }
+
+}  // namespace engine

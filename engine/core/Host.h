@@ -1,0 +1,59 @@
+// Hosts drive the frame loop. The headless host steps a fixed frame time
+// (1/60 s by default, whatever frame rate the game asks for), so a run is
+// deterministic for a given seed and input. Pause, focus and quit requests
+// are raised at the next frame boundary; they do not lift held pointers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Context;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual bool IsHeadless() const = 0;
+  // Runs one frame (raising pending application events first).
+  virtual void RunFrame() = 0;
+  virtual bool Running() const = 0;
+};
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(Context& context, double frameTime = 1.0 / 60.0);
+
+  bool IsHeadless() const override { return true; }
+  void RunFrame() override;
+  bool Running() const override { return !stopped_; }
+
+  void RunFrames(int count);
+  // Runs whole frames until `seconds` of frame time have passed.
+  void RunSeconds(double seconds);
+  // Runs frames until `done` holds or `maxFrames` ran; true when it held.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 100000);
+
+  void RequestPause(bool paused);
+  void RequestFocus(bool focused);
+  void RequestQuit();
+
+  double FrameTime() const { return frameTime_; }
+  void SetFrameTime(double seconds) { frameTime_ = seconds; }
+
+ private:
+  enum class Kind { Pause, Focus, Quit };
+  struct Request {
+    Kind kind;
+    bool value;
+  };
+  void RaisePending();
+
+  Context& context_;
+  double frameTime_;
+  std::vector<Request> pending_;
+  bool stopped_ = false;
+};
+
+}  // namespace engine
