@@ -77,6 +77,10 @@ class Component : public Object {
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
 
+  // Serialised fields (see Reflect.h); a plain component has none.
+  template <class V>
+  void Visit(V&) {}
+
   // Engine bookkeeping.
   std::uint32_t CallbackMask() const { return callbackMask_; }
   bool IsAwoken() const { return awoken_; }
@@ -103,6 +107,11 @@ class Behaviour : public Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
   bool IsEnabledSelf() const override { return enabled_; }
+
+  template <class V>
+  void Visit(V& v) {
+    v.Field("enabled", enabled_);
+  }
 
   virtual void Update() {}
   virtual void FixedUpdate() {}
