@@ -1,0 +1,59 @@
+#include <string>
+#include <vector>
+
+#include "engine/testing/EngineFixture.h"
+
+namespace engine {
+namespace {
+
+class AppListener : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  std::vector<std::string> log;
+  void Update() override { log.push_back("update"); }
+  void OnApplicationPause(bool p) override { log.push_back(p ? "pause" : "resume"); }
+  void OnApplicationFocus(bool f) override { log.push_back(f ? "focus" : "blur"); }
+  void OnApplicationQuit() override { log.push_back("quit"); }
+};
+
+class HostTest : public testing::EngineFixture {};
+
+TEST_F(HostTest, RequestsAreRaisedAtTheNextFrameBoundary) {
+  auto& l = Make().AddComponent<AppListener>();
+  Frames(1);
+  host.RequestFocus(false);
+  host.RequestPause(true);
+  EXPECT_EQ(l.log, (std::vector<std::string>{"update"}));
+  Frames(1);
+  EXPECT_EQ(l.log, (std::vector<std::string>{"update", "blur", "pause", "update"}));
+  EXPECT_TRUE(ctx.app().isPaused());
+  EXPECT_FALSE(ctx.app().isFocused());
+}
+
+TEST_F(HostTest, QuitFromGameCodeEndsAfterTheFrame) {
+  auto& l = Make().AddComponent<AppListener>();
+  Frames(2);
+  ctx.app().Quit();
+  Frames(1);
+  EXPECT_FALSE(host.Running());
+  Frames(5);
+  EXPECT_EQ(l.log, (std::vector<std::string>{"update", "update", "update", "quit"}));
+}
+
+TEST_F(HostTest, DisabledBehaviourGetsNoApplicationCalls) {
+  auto& l = Make().AddComponent<AppListener>();
+  l.SetEnabled(false);
+  host.RequestPause(true);
+  Frames(1);
+  EXPECT_TRUE(l.log.empty());
+}
+
+TEST_F(HostTest, FixedFrameTimeIsDeterministic) {
+  host.RunSeconds(2.0);
+  EXPECT_EQ(ctx.time().frameCount(), 120);
+  EXPECT_NEAR(ctx.time().time(), 2.0, 1e-9);
+  EXPECT_EQ(ctx.time().physicsStepCount(), 100);
+}
+
+}  // namespace
+}  // namespace engine
