@@ -1,0 +1,27 @@
+// Keys of the services' string table: a section and a text name joined by a
+// point; each constant is the key with an underscore for the point. Only the
+// keys the game asks for are listed: the rest of the table serves the
+// services' own screens. Passenger lines (sections Npc, NpcOffer) and product
+// names (section Shop) take their keys from scene and asset data.
+#pragma once
+
+#include <string_view>
+
+namespace towline {
+
+struct LocalisationKeys {
+  static constexpr std::string_view PopupNoConnection_NoAdToShow = "PopupNoConnection.NoAdToShow";
+  static constexpr std::string_view Gameplay_Full = "Gameplay.Full";
+  static constexpr std::string_view HomeScreen_GetXN = "HomeScreen.GetXN";
+  static constexpr std::string_view Feedback_EmailRecipient = "Feedback.EmailRecipient";
+  static constexpr std::string_view Feedback_EmailSubject = "Feedback.EmailSubject";
+  static constexpr std::string_view Generic_GameName = "Generic.GameName";
+  static constexpr std::string_view SettingsScreen_EmailBody = "SettingsScreen.EmailBody";
+
+  // Sections whose keys come from data.
+  static constexpr std::string_view Section_Npc = "Npc";
+  static constexpr std::string_view Section_NpcOffer = "NpcOffer";
+  static constexpr std::string_view Section_Shop = "Shop";
+};
+
+}  // namespace towline
