@@ -1,0 +1,118 @@
+// A dynamic bounding-volume tree over fattened boxes, the broad phase of the
+// physics world. Moving a proxy whose box still fits its fattened box costs
+// nothing, so the few colliders that move every step stay cheap; queries and
+// ray walks touch only the branches they overlap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Aabb {
+  Vector3 min{0.0f};
+  Vector3 max{0.0f};
+
+  bool Overlaps(const Aabb& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+           min.z <= o.max.z && o.min.z <= max.z;
+  }
+  bool Contains(const Aabb& o) const {
+    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x &&
+           o.max.y <= max.y && o.max.z <= max.z;
+  }
+  float Area() const {
+    const Vector3 d = max - min;
+    return 2.0f * (d.x * d.y + d.y * d.z + d.z * d.x);
+  }
+  static Aabb Union(const Aabb& a, const Aabb& b) {
+    return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
+  }
+  // Entry distance of a ray (origin, 1/direction) within [0, maxDistance].
+  bool RayHit(const Vector3& origin, const Vector3& inverseDirection, float maxDistance) const;
+};
+
+class AabbTree {
+ public:
+  static constexpr int kNull = -1;
+
+  // Inserts a box (fattened by `margin` on every side); returns the proxy id.
+  int Insert(const Aabb& box, std::uint32_t payload, float margin);
+  void Remove(int proxy);
+  // Refits a proxy when `box` left its fattened box; true when it moved.
+  bool Move(int proxy, const Aabb& box, float margin);
+  const Aabb& FatBox(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
+  std::uint32_t Payload(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].payload; }
+
+  // Calls visit(payload) for each proxy whose fattened box overlaps `box`.
+  template <class F>
+  void Query(const Aabb& box, F&& visit) const {
+    if (root_ == kNull) return;
+    stack_.clear();
+    stack_.push_back(root_);
+    while (!stack_.empty()) {
+      const Node& n = nodes_[static_cast<std::size_t>(stack_.back())];
+      stack_.pop_back();
+      if (!n.box.Overlaps(box)) continue;
+      if (n.IsLeaf()) {
+        visit(n.payload);
+      } else {
+        stack_.push_back(n.left);
+        stack_.push_back(n.right);
+      }
+    }
+  }
+  // Calls visit(payload) for each proxy whose fattened box the ray enters
+  // within `maxDistance`.
+  template <class F>
+  void RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
+                F&& visit) const {
+    if (root_ == kNull) return;
+    const Vector3 inv(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z);
+    stack_.clear();
+    stack_.push_back(root_);
+    while (!stack_.empty()) {
+      const Node& n = nodes_[static_cast<std::size_t>(stack_.back())];
+      stack_.pop_back();
+      if (!n.box.RayHit(origin, inv, maxDistance)) continue;
+      if (n.IsLeaf()) {
+        visit(n.payload);
+      } else {
+        stack_.push_back(n.left);
+        stack_.push_back(n.right);
+      }
+    }
+  }
+
+  int Height() const;
+  std::size_t LeafCount() const { return leaves_; }
+
+ private:
+  struct Node {
+    Aabb box;
+    int parent = kNull;
+    int left = kNull;
+    int right = kNull;
+    int height = 0;  // leaf 0; -1 when free
+    std::uint32_t payload = 0;
+    bool IsLeaf() const { return left == kNull; }
+  };
+
+  int Allocate();
+  void Free(int node);
+  void InsertLeaf(int leaf);
+  void RemoveLeaf(int leaf);
+  int Balance(int node);
+  void Refit(int node);
+  Node& N(int i) { return nodes_[static_cast<std::size_t>(i)]; }
+
+  std::vector<Node> nodes_;
+  int root_ = kNull;
+  int freeList_ = kNull;
+  std::size_t leaves_ = 0;
+  mutable std::vector<int> stack_;
+};
+
+}  // namespace engine

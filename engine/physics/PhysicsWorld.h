@@ -1,0 +1,185 @@
+// The physics world: body integration, trigger contacts and ray casts.
+//
+// Each physics step the world integrates the dynamic bodies (PhysicsSimulate
+// hook), then computes trigger contacts once (PhysicsTriggers hook):
+//  - a pair counts when one of the two colliders is a trigger and at least
+//    one has a rigid body; pairs inside one rigid body's hierarchy (both
+//    colliders under the object of one body) never count;
+//  - every overlapping counting pair of enabled colliders without a record
+//    gets an enter, then is recorded; a recorded pair that stops overlapping
+//    gets an exit. Both go to the enabled behaviours of both objects, the
+//    lower-created collider's object first; exits of a step come before its
+//    enters, each group in collider creation order;
+//  - switching off either collider (disabling it, deactivating its object,
+//    destroying it) ends its pairs at that moment, with no exit; so a
+//    collider switched off and on again inside one call gets a fresh enter;
+//  - a recorded pair that stops counting while both stay on (trigger flag
+//    cleared, body removed) gets an exit.
+// Transforms are read at each physics step and at the first query of each
+// frame and each step; a query sees transforms moved after that once
+// `SyncTransforms` is called (or from the next frame or step on). Colliders
+// made, enabled or changed through their fields are seen at once.
+// Ray casts hit triggers by default and do not hit a collider whose inside
+// holds the ray's origin.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Context.h"
+#include "engine/physics/AabbTree.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+  Ref<Collider> collider;
+  Vector3 point{0.0f};
+  Vector3 normal{0.0f};
+  float distance = 0.0f;
+
+  RigidBody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+  Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
+class PhysicsWorld : public Service {
+ public:
+  explicit PhysicsWorld(Context& context);
+  ~PhysicsWorld() override;
+
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+  bool queriesHitTriggers = true;
+  // Ground plane at y = 0 for dynamic bodies.
+  bool groundPlane = true;
+  // Share of horizontal speed a body on the ground loses per second.
+  float groundFriction = 4.0f;
+
+  // The nearest hit within `maxDistance` on the layers of `layerMask`.
+  std::optional<RaycastHit> Raycast(
+      const Ray& ray, float maxDistance = kInfinity,
+      unsigned layerMask = Layers::kDefaultRaycastMask,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // Every hit, nearest first; equal distances in collider creation order.
+  std::vector<RaycastHit> RaycastAll(
+      const Ray& ray, float maxDistance = kInfinity,
+      unsigned layerMask = Layers::kDefaultRaycastMask,
+      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // Enabled colliders whose shape overlaps the sphere.
+  std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
+                                       unsigned layerMask = Layers::kAll);
+
+  // Reads every collider's transforms now.
+  void SyncTransforms();
+  // One step's work, also run by the frame hooks.
+  void Simulate(float dt);
+  void UpdateTriggers();
+
+  // Recorded trigger pairs (for tests and diagnostics).
+  // Pairs whose colliders are both still switched on.
+  std::size_t ContactCount() const;
+  bool HasContact(const Collider& a, const Collider& b) const;
+  // World bounds of a collider read from its transforms now.
+  Bounds BoundsOf(const Collider& c) const;
+  std::size_t ColliderCount() const { return liveColliders_; }
+
+  static constexpr float kInfinity = 3.0e38f;
+
+  // Bookkeeping called by colliders and bodies.
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void ColliderSwitchedOn(Collider& c);
+  void ColliderSwitchedOff(Collider& c);
+  void AddBody(RigidBody& b);
+  void RemoveBody(RigidBody& b);
+
+ private:
+  struct PoseLink {
+    const Transform* transform;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    bool operator==(const PoseLink&) const = default;
+  };
+  struct ShapeKey {
+    Vector3 center{0.0f};
+    Vector3 size{-1.0f};
+    bool trigger = false;
+    bool operator==(const ShapeKey&) const = default;
+  };
+  // A collider in world space: an oriented box (or a sphere with `radius`).
+  struct WorldShape {
+    Vector3 center{0.0f};
+    Vector3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vector3 half{0.0f};
+    float radius = 0.0f;
+    bool sphere = false;
+  };
+  struct Proxy {
+    Collider* collider = nullptr;  // null: free slot
+    std::uint64_t order = 0;
+    int treeNode = AabbTree::kNull;
+    bool dirty = true;  // moved, changed or switched on since the last step
+    bool trigger = false;
+    int layer = 0;
+    RigidBody* body = nullptr;      // nearest body up the parents
+    RigidBody* rootBody = nullptr;  // topmost body up the parents
+    std::vector<PoseLink> chain;
+    ShapeKey key;
+    WorldShape shape;
+    Aabb box;
+  };
+  struct Contact {
+    std::uint32_t a;  // slots, a created before b
+    std::uint32_t b;
+  };
+  struct Dispatch {
+    Ref<Collider> a;
+    Ref<Collider> b;
+    bool enter;
+  };
+
+  static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+  }
+  void Refresh(bool force);
+  bool RefreshProxy(Proxy& p, bool rebuildBodies);
+  static void ShapeOf(const Collider& c, WorldShape& shape);
+  static Aabb BoxOf(const WorldShape& shape);
+  bool Counts(const Proxy& a, const Proxy& b) const;
+  bool Overlap(const Proxy& a, const Proxy& b) const;
+  bool RayShape(const Proxy& p, const Ray& ray, float maxDistance, RaycastHit& hit) const;
+  template <class F>
+  void CastRay(const Ray& ray, float maxDistance, unsigned layerMask,
+               QueryTriggerInteraction triggers, F&& onHit);
+  void EnsureSynced();
+  void DropContactsOf(std::uint32_t slot);
+  void Deliver(const Dispatch& d);
+  void GroundBodies();
+
+  Context& context_;
+  std::vector<Proxy> proxies_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::size_t liveColliders_ = 0;
+  std::uint64_t nextOrder_ = 0;
+  AabbTree tree_;
+  std::vector<RigidBody*> bodies_;  // null: free slot
+  std::vector<std::uint32_t> freeBodySlots_;
+  bool bodiesChanged_ = true;
+  bool anyDirty_ = true;
+  std::int64_t syncedFrame_ = -1;
+  std::int64_t syncedStep_ = -1;
+  // Keyed by the creation orders of the pair, so walks run in creation order.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Contact> contacts_;
+  std::vector<Dispatch> dispatch_;
+  std::vector<std::uint32_t> candidates_;
+  int simulateHook_ = 0;
+  int triggerHook_ = 0;
+};
+
+}  // namespace engine
