@@ -1,0 +1,198 @@
+#include "engine/services/RemoteSettings.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+ServerObjectMappings::ServerObjectMappings(const nlohmann::json& source, std::string path)
+    : mode_(Mode::Read), source_(&source), path_(std::move(path)) {}
+
+ServerObjectMappings::ServerObjectMappings(nlohmann::json& target)
+    : mode_(Mode::Write), target_(&target) {}
+
+bool ServerObjectMappings::Fail(const std::string& path, std::string_view reason) {
+  if (error_.empty()) {
+    error_ = (path.empty() ? std::string("(document)") : path) + ": " + std::string(reason);
+  }
+  return false;
+}
+
+std::string ServerObjectMappings::PathOf(std::string_view key) const {
+  return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+}
+
+std::string ServerObjectMappings::Describe(const nlohmann::json& value) {
+  std::string text = value.dump();
+  if (text.size() > 40) {
+    text = text.substr(0, 37) + "...";
+  }
+  return std::string(value.type_name()) + " " + text;
+}
+
+bool ServerObject::ReadJson(const nlohmann::json& json, std::string& error, std::string path) {
+  if (!json.is_object()) {
+    error = (path.empty() ? std::string("(document)") : path) + ": expected an object, got " +
+            std::string(json.type_name());
+    return false;
+  }
+  ServerObjectMappings m(json, std::move(path));
+  AddMappings(m);
+  if (!m.ok()) {
+    error = m.error();
+    return false;
+  }
+  return true;
+}
+
+nlohmann::json ServerObject::ToJson() {
+  nlohmann::json out = nlohmann::json::object();
+  ServerObjectMappings m(out);
+  AddMappings(m);
+  return out;
+}
+
+const ServerObjectFactory::Entry* ServerObjectFactory::Find(std::string_view typeName) const {
+  // The latest registration of a name wins.
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->name == typeName) return &*it;
+  }
+  return nullptr;
+}
+
+bool ServerObjectFactory::Has(std::string_view typeName) const { return Find(typeName) != nullptr; }
+
+std::unique_ptr<ServerObject> ServerObjectFactory::Create(std::string_view typeName) const {
+  const Entry* e = Find(typeName);
+  return e != nullptr ? e->make() : nullptr;
+}
+
+std::string ServerObjectFactory::NameOf(std::type_index type) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->type == type) return it->name;
+  }
+  return {};
+}
+
+bool SettingsAsset::LoadText(std::string_view text, std::string& error) {
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  if (!parsed.is_object()) {
+    error = "the document is not a JSON object";
+    return false;
+  }
+  json_ = std::move(parsed);
+  return true;
+}
+
+bool SettingsAsset::LoadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!LoadText(text.str(), error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+void ServerInterface::Awake() { RegisterServerObjects(Ctx().Get<RemoteSettings>().factory()); }
+
+void GameSettingsInterface::Awake() { Ctx().Get<RemoteSettings>().UseInterface(*this); }
+
+RemoteSettings::RemoteSettings(Context& context) : context_(context) {
+  hook_ = context_.AddHook(Phase::FrameBegin, [this] { Step(); });
+}
+
+RemoteSettings::~RemoteSettings() { context_.RemoveHook(hook_); }
+
+void RemoteSettings::SetDefaultDocument(std::unique_ptr<SettingsDocument> document) {
+  if (!document) {
+    context_.log().Warning("remote settings: no default settings document");
+    return;
+  }
+  if (fromRemote_) {
+    context_.log().Info("remote settings: a remote document is in use; the default is ignored");
+    return;
+  }
+  current_ = std::move(document);
+  ++replacements_;
+  OnSettingsChanged.Invoke();
+  if (!waitingText_.empty()) {
+    const std::string text = std::move(waitingText_);
+    const std::string source = std::move(waitingSource_);
+    waitingText_.clear();
+    ApplyRemote(text, source);
+  }
+}
+
+void RemoteSettings::UseInterface(GameSettingsInterface& source) {
+  SetDefaultDocument(source.GetGameSettings());
+}
+
+bool RemoteSettings::Reject(std::string_view source, std::string_view reason) {
+  ++rejections_;
+  context_.log().Error("remote settings: rejected " + std::string(source) + ": " +
+                       std::string(reason) + "; the current settings stay");
+  return false;
+}
+
+bool RemoteSettings::ApplyRemote(std::string_view jsonText, std::string_view source) {
+  const nlohmann::json parsed = nlohmann::json::parse(jsonText, nullptr, false);
+  if (parsed.is_discarded()) {
+    return Reject(source, "not valid JSON");
+  }
+  if (!current_) {
+    // The document's type is known only once the default is there.
+    waitingText_ = std::string(jsonText);
+    waitingSource_ = std::string(source);
+    return false;
+  }
+  const std::string typeName = factory_.NameOf(std::type_index(typeid(*current_)));
+  std::unique_ptr<ServerObject> fresh = factory_.Create(typeName);
+  auto* doc = dynamic_cast<SettingsDocument*>(fresh.get());
+  if (typeName.empty() || doc == nullptr) {
+    return Reject(source, "the settings document type is not registered");
+  }
+  std::string error;
+  if (!doc->ReadJson(parsed, error)) {
+    return Reject(source, error);
+  }
+  fresh.release();
+  current_.reset(doc);
+  fromRemote_ = true;
+  ++replacements_;
+  context_.log().Info("remote settings: applied " + std::string(source));
+  OnSettingsChanged.Invoke();
+  return true;
+}
+
+void RemoteSettings::ScheduleRemoteFile(std::string path, double delaySeconds) {
+  scheduled_ = true;
+  scheduledPath_ = std::move(path);
+  dueTime_ = context_.time().unscaledTime() + (delaySeconds > 0.0 ? delaySeconds : 0.0);
+}
+
+void RemoteSettings::Step() {
+  if (!scheduled_ || context_.time().unscaledTime() + 1e-9 < dueTime_) {
+    return;
+  }
+  scheduled_ = false;
+  std::ifstream in(scheduledPath_, std::ios::binary);
+  if (!in) {
+    Reject(scheduledPath_, "the file cannot be read");
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  ApplyRemote(text.str(), scheduledPath_);
+}
+
+}  // namespace engine
