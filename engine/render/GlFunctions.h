@@ -1,0 +1,78 @@
+// The OpenGL 3.3 core functions the renderer uses, loaded at run time
+// through the window's loader (SDL_GL_GetProcAddress), so nothing links
+// against a GL library and headless builds never touch one.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#include <string>
+
+namespace engine {
+
+using GlLoader = void* (*)(const char* name);
+
+struct GlFunctions {
+  PFNGLGETERRORPROC GetError = nullptr;
+  PFNGLGETSTRINGPROC GetString = nullptr;
+  PFNGLVIEWPORTPROC Viewport = nullptr;
+  PFNGLSCISSORPROC Scissor = nullptr;
+  PFNGLCLEARCOLORPROC ClearColor = nullptr;
+  PFNGLCLEARPROC Clear = nullptr;
+  PFNGLENABLEPROC Enable = nullptr;
+  PFNGLDISABLEPROC Disable = nullptr;
+  PFNGLDEPTHMASKPROC DepthMask = nullptr;
+  PFNGLDEPTHFUNCPROC DepthFunc = nullptr;
+  PFNGLBLENDFUNCPROC BlendFunc = nullptr;
+  PFNGLCULLFACEPROC CullFace = nullptr;
+  PFNGLFRONTFACEPROC FrontFace = nullptr;
+  PFNGLREADPIXELSPROC ReadPixels = nullptr;
+  PFNGLREADBUFFERPROC ReadBuffer = nullptr;
+  PFNGLPIXELSTOREIPROC PixelStorei = nullptr;
+  PFNGLFINISHPROC Finish = nullptr;
+
+  PFNGLCREATESHADERPROC CreateShader = nullptr;
+  PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+  PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+  PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+  PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
+  PFNGLDELETESHADERPROC DeleteShader = nullptr;
+  PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+  PFNGLATTACHSHADERPROC AttachShader = nullptr;
+  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
+  PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+  PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+  PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
+  PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+  PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+  PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv = nullptr;
+  PFNGLUNIFORMMATRIX3FVPROC UniformMatrix3fv = nullptr;
+  PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
+  PFNGLUNIFORM3FVPROC Uniform3fv = nullptr;
+  PFNGLUNIFORM1FPROC Uniform1f = nullptr;
+  PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+
+  PFNGLGENVERTEXARRAYSPROC GenVertexArrays = nullptr;
+  PFNGLBINDVERTEXARRAYPROC BindVertexArray = nullptr;
+  PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays = nullptr;
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
+  PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
+  PFNGLDRAWELEMENTSPROC DrawElements = nullptr;
+
+  PFNGLGENTEXTURESPROC GenTextures = nullptr;
+  PFNGLBINDTEXTUREPROC BindTexture = nullptr;
+  PFNGLTEXIMAGE2DPROC TexImage2D = nullptr;
+  PFNGLTEXPARAMETERIPROC TexParameteri = nullptr;
+  PFNGLDELETETEXTURESPROC DeleteTextures = nullptr;
+  PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+  PFNGLGENERATEMIPMAPPROC GenerateMipmap = nullptr;
+
+  // Loads every entry; false with the first missing name in `error`.
+  bool Load(GlLoader loader, std::string& error);
+};
+
+}  // namespace engine

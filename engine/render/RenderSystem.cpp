@@ -1,0 +1,145 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+  if (!(aspect > 0.0f)) {
+    aspect = 1.0f;
+  }
+  return glm::perspectiveLH_NO(fovYDegrees * math::kDeg2Rad, aspect, nearPlane, farPlane);
+}
+
+Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
+  const Matrix4 turn = glm::mat4_cast(glm::conjugate(glm::normalize(rotation)));
+  return glm::translate(turn, -position);
+}
+
+RenderView RenderView::FromPose(const Vector3& position, const Quaternion& rotation,
+                                float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+  RenderView v;
+  v.view = ViewMatrix(position, rotation);
+  v.projection = PerspectiveMatrix(fovYDegrees, aspect, nearPlane, farPlane);
+  v.position = position;
+  return v;
+}
+
+RenderSystem::RenderSystem(Context& context) : context_(context) {
+  drawHook_ = context_.AddHook(Phase::Draw, [this] { Draw(); });
+  endHook_ = context_.AddHook(Phase::FrameEnd, [this] { SaveCaptures(); });
+}
+
+RenderSystem::~RenderSystem() {
+  context_.RemoveHook(drawHook_);
+  context_.RemoveHook(endHook_);
+}
+
+std::vector<RenderView> RenderSystem::Views() const {
+  const int w = screenWidth();
+  const int h = screenHeight();
+  if (viewSource_) {
+    return viewSource_(w, h);
+  }
+  const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+  return {RenderView::FromPose({0.0f, 1.0f, -10.0f}, math::Identity(), 60.0f, aspect)};
+}
+
+void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque,
+                           std::vector<DrawItem>& transparent) const {
+  opaque.clear();
+  transparent.clear();
+  for (const Renderer* r : context_.FindObjectsOfType<Renderer>()) {
+    const Mesh* mesh = r->drawnMesh();
+    if (mesh == nullptr || mesh->triangleCount() == 0) {
+      continue;
+    }
+    const int layer = r->gameObject().layer();
+    if (layer < 0 || layer >= Layers::kCount || !(view.cullingMask & (1u << layer))) {
+      continue;
+    }
+    const Material* material = r->drawnMaterial();
+    DrawItem item;
+    item.mesh = mesh;
+    item.material = material != nullptr ? material : &plain_;
+    item.model = r->transform().localToWorldMatrix();
+    const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
+    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    item.sortingOrder = r->sortingOrder;
+    (item.material->IsTransparent() ? transparent : opaque).push_back(item);
+  }
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const DrawItem& a, const DrawItem& b) {
+                     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                     return a.depth > b.depth;
+                   });
+}
+
+Lighting RenderSystem::CollectLighting() const {
+  Lighting out;
+  out.ambient = ambientLight;
+  if (const Light* light = context_.FindObjectOfType<Light>()) {
+    out.hasLight = true;
+    out.direction = light->transform().forward();
+    out.color = light->color;
+    out.intensity = light->intensity;
+  }
+  return out;
+}
+
+void RenderSystem::Draw() {
+  if (backend_ == nullptr) {
+    return;
+  }
+  drawCount_ = 0;
+  const Lighting lighting = CollectLighting();
+  for (const RenderView& view : Views()) {
+    Collect(view, opaque_, transparent_);
+    backend_->DrawView(view, opaque_, transparent_, lighting);
+    drawCount_ += static_cast<int>(opaque_.size() + transparent_.size());
+  }
+  // The items point into the scene; keep none past this call.
+  opaque_.clear();
+  transparent_.clear();
+}
+
+void RenderSystem::CaptureScreenshot(std::string path) {
+  if (backend_ == nullptr) {
+    context_.log().Warning("screen capture skipped (no window): " + path);
+    return;
+  }
+  captures_.push_back(std::move(path));
+}
+
+bool RenderSystem::ReadScreen(Image& out) {
+  return backend_ != nullptr && backend_->ReadPixels(out);
+}
+
+void RenderSystem::SaveCaptures() {
+  if (captures_.empty()) {
+    return;
+  }
+  const auto paths = std::move(captures_);
+  captures_.clear();
+  Image frame;
+  if (!ReadScreen(frame)) {
+    context_.log().Error("screen capture failed: the frame could not be read");
+    return;
+  }
+  for (const std::string& path : paths) {
+    std::string error;
+    if (!frame.SavePng(path, error)) {
+      context_.log().Error("screen capture failed: " + error);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+// The drawing service: gathers what the scene shows and hands it to a
+// drawing back end once a frame, in the Draw step of the frame.
+//
+// Only a window attaches a back end (see engine/window); headless runs have
+// none, so the Draw step does nothing and nothing needs a display, while
+// everything else (renderers, materials, meshes) behaves the same.
+//
+// What is drawn: every enabled renderer on an object active in the
+// hierarchy whose layer is in the view's culling mask and whose mesh has
+// triangles. Opaque ones go first, nearest first (cheaper on the depth
+// test); transparent ones after, by sortingOrder, then farthest first, so
+// nearer glass covers farther glass.
+//
+// Views come from a view source (the cameras); without one, the scene is
+// seen from (0, 1, -10) looking along +Z with a 60 degree vertical field of
+// view, so a window shows something before any camera exists.
+//
+// Screen capture: CaptureScreenshot(path) saves the frame as a PNG file at
+// the end of the current frame (after drawing and the debug GUI). Headless
+// there is no frame to save: the call logs a warning and writes nothing.
+// The headless screen is 1080 x 1920 pixels.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Context.h"
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// Left-handed perspective (camera looking along +Z) onto OpenGL clip space.
+Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+// World to camera space for a camera at `position` turned by `rotation`.
+Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation);
+
+// One camera's look at the scene.
+struct RenderView {
+  Matrix4 view{1.0f};
+  Matrix4 projection{1.0f};
+  Vector3 position{0.0f};
+  // Part of the screen, as fractions from the bottom left: x, y, width, height.
+  Vector4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
+  Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+  bool clear = true;
+  unsigned cullingMask = Layers::kAll;
+
+  static RenderView FromPose(const Vector3& position, const Quaternion& rotation, float fovYDegrees,
+                             float aspect, float nearPlane = 0.3f, float farPlane = 1000.0f);
+};
+
+// One mesh to draw. The pointers are good for the current draw only.
+struct DrawItem {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  Matrix4 model{1.0f};
+  float depth = 0.0f;  // of the bounds' centre along the view direction
+  int sortingOrder = 0;
+};
+
+struct Lighting {
+  bool hasLight = false;
+  Vector3 direction{0.0f, 0.0f, 1.0f};  // the way the light travels
+  Color color = Color::White();
+  float intensity = 1.0f;
+  Color ambient;
+};
+
+// A drawing back end (OpenGL in a window, a recorder in tests).
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  // Drawable size in pixels.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual void DrawView(const RenderView& view, std::span<const DrawItem> opaque,
+                        std::span<const DrawItem> transparent, const Lighting& lighting) = 0;
+  // The frame drawn so far, top row first.
+  virtual bool ReadPixels(Image& out) = 0;
+};
+
+class RenderSystem : public Service {
+ public:
+  using ViewSource = std::function<std::vector<RenderView>(int width, int height)>;
+
+  explicit RenderSystem(Context& context);
+  ~RenderSystem() override;
+
+  Color ambientLight{0.45f, 0.45f, 0.45f, 1.0f};
+
+  void SetViewSource(ViewSource source) { viewSource_ = std::move(source); }
+  // The window host attaches its back end and detaches it (null) on close.
+  void AttachBackend(RenderBackend* backend) { backend_ = backend; }
+  RenderBackend* backend() const { return backend_; }
+  bool isDrawing() const { return backend_ != nullptr; }
+
+  int screenWidth() const { return backend_ ? backend_->width() : kHeadlessWidth; }
+  int screenHeight() const { return backend_ ? backend_->height() : kHeadlessHeight; }
+
+  std::vector<RenderView> Views() const;
+  // What `view` shows, split and sorted as drawn.
+  void Collect(const RenderView& view, std::vector<DrawItem>& opaque,
+               std::vector<DrawItem>& transparent) const;
+  Lighting CollectLighting() const;
+
+  void CaptureScreenshot(std::string path);
+  // The frame drawn so far, now; false headless.
+  bool ReadScreen(Image& out);
+
+  // Draw calls in the last drawn frame.
+  int drawCount() const { return drawCount_; }
+
+  static constexpr int kHeadlessWidth = 1080;
+  static constexpr int kHeadlessHeight = 1920;
+
+ private:
+  void Draw();
+  void SaveCaptures();
+
+  Context& context_;
+  ViewSource viewSource_;
+  Material plain_{"Default"};
+  RenderBackend* backend_ = nullptr;
+  std::vector<std::string> captures_;
+  std::vector<DrawItem> opaque_;
+  std::vector<DrawItem> transparent_;
+  int drawCount_ = 0;
+  int drawHook_ = 0;
+  int endHook_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+// The window host: an SDL2 window with an OpenGL 3.3 core context (Mesa's
+// software renderer does), driving the frame loop in real time.
+//
+// - The window is portrait, 540 x 960 by default, resizable; F11 switches
+//   desktop full screen on and off.
+// - Frame time is real time from SDL's performance counter (the first frame
+//   counts 1/60 s). Vertical sync follows Application::vSyncCount and, with
+//   it off, a positive Application::targetFrameRate caps the rate (-1: as
+//   fast as it goes); both are read every frame, so the game can change
+//   them at any time.
+// - Focus lost / gained become the application focus call, minimised /
+//   restored the pause call, and closing the window (or Quit from game
+//   code, or RequestQuit) the quit call; all are raised at the next frame
+//   boundary, in the order they happened, and only on a change. Frames go
+//   on running while the window is unfocused or minimised.
+// - Mouse and keys go to the input sink as they arrive, before the frame
+//   that reads them (see WindowInput.h). F11 is the host's own key.
+// - Drawing: the host attaches its GL back end to the context's
+//   RenderSystem, clears the frame, runs it (the Draw step draws, screen
+//   captures are read at the frame's end) and shows it.
+//
+// The context must outlive the host. Only one window host may exist at a
+// time per process.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Host.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/window/WindowInput.h"
+
+namespace engine {
+
+class Context;
+
+// Keeps SDL's video subsystem and the GL library loaded until the process
+// ends. Leak checkers report at exit; by then a window host that closed has
+// unloaded the GL drivers, and their leaks can no longer be matched to their
+// libraries (tests/lsan.supp). Call it once, first, in sanitizer runs and
+// tests; false when there is no display.
+bool KeepVideoDriversLoaded();
+
+struct WindowSettings {
+  std::string title = "Window";
+  int width = 540;
+  int height = 960;
+  bool resizable = true;
+  bool fullscreen = false;
+};
+
+class WindowHost final : public Host {
+ public:
+  using InputSink = std::function<void(const WindowInputEvent&)>;
+
+  // Opens the window; null with the reason in `error` when there is no
+  // display or no OpenGL 3.3 core context to be had.
+  static std::unique_ptr<WindowHost> Open(Context& context, const WindowSettings& settings,
+                                          std::string& error);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  bool IsHeadless() const override { return false; }
+  void RunFrame() override;
+  bool Running() const override { return !stopped_; }
+  void RunFrames(int count);
+
+  // As closing the window: the quit call at the next frame boundary.
+  void RequestQuit();
+
+  void SetInputSink(InputSink sink) { inputSink_ = std::move(sink); }
+  // Handles one SDL event as if it came from the window (tests feed events
+  // through here or through SDL_PushEvent).
+  void HandleEvent(const SDL_Event& event);
+
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  int drawableWidth() const { return renderer_->width(); }
+  int drawableHeight() const { return renderer_->height(); }
+  // Real seconds the last frame took, start to start.
+  double lastFrameSeconds() const { return lastFrame_; }
+  // The swap interval in force (0 off, 1 every blank, ...).
+  int swapInterval() const { return swapInterval_; }
+  const std::string& rendererName() const { return renderer_->description(); }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  enum class Kind { Pause, Focus, Quit };
+  struct Request {
+    Kind kind;
+    bool value;
+  };
+
+  WindowHost(Context& context) : context_(context) {}
+  bool Init(const WindowSettings& settings, std::string& error);
+  void PumpEvents();
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void Queue(Kind kind, bool value) { pending_.push_back({kind, value}); }
+  void RaisePending();
+  void ApplySwapInterval();
+  void UpdateDrawableSize();
+  void Pace(Uint64 frameStart);
+
+  Context& context_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  bool videoStarted_ = false;
+  std::unique_ptr<GlRenderer> renderer_;
+  WindowInputTranslator translator_;
+  std::vector<WindowInputEvent> inputScratch_;
+  InputSink inputSink_;
+  std::vector<Request> pending_;
+  bool stopped_ = false;
+  bool quitQueued_ = false;
+  bool focused_ = true;
+  bool minimised_ = false;
+  bool fullscreen_ = false;
+  int swapInterval_ = -1;
+  Uint64 lastStart_ = 0;
+  double lastFrame_ = 0.0;
+  std::int64_t frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/window/WindowInput.h"
+
+#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
+
+namespace engine {
+namespace {
+
+// SDL's button to the engine's: 0 left, 1 right, 2 middle; -1 others.
+int MouseButton(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+Vector2 WindowInputTranslator::Position(int x, int y) const {
+  return {static_cast<float>(x) * scale_.x, static_cast<float>(y) * scale_.y};
+}
+
+void WindowInputTranslator::Translate(const SDL_Event& event, std::vector<WindowInputEvent>& out) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) {
+        return;
+      }
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const int button = MouseButton(event.button.button);
+      if (button < 0) {
+        return;
+      }
+      WindowInputEvent e;
+      e.position = Position(event.button.x, event.button.y);
+      e.type = down ? WindowInputType::MouseDown : WindowInputType::MouseUp;
+      e.mouseButton = button;
+      out.push_back(e);
+      // The middle button is mouse only; a finger goes down once.
+      if (button > 1 || held_[button] == down) {
+        return;
+      }
+      held_[button] = down;
+      e.type = down ? WindowInputType::FingerDown : WindowInputType::FingerUp;
+      e.mouseButton = -1;
+      e.finger = button;
+      out.push_back(e);
+      return;
+    }
+    case SDL_MOUSEMOTION: {
+      if (event.motion.which == SDL_TOUCH_MOUSEID) {
+        return;
+      }
+      WindowInputEvent e;
+      e.type = WindowInputType::MouseMove;
+      e.position = Position(event.motion.x, event.motion.y);
+      out.push_back(e);
+      for (int finger = 0; finger < 2; ++finger) {
+        if (held_[finger]) {
+          e.type = WindowInputType::FingerMove;
+          e.finger = finger;
+          out.push_back(e);
+        }
+      }
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      WindowInputEvent e;
+      e.type = WindowInputType::MouseWheel;
+      e.wheel = Vector2(event.wheel.preciseX, event.wheel.preciseY);
+      out.push_back(e);
+      return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      WindowInputEvent e;
+      e.type = event.type == SDL_KEYDOWN ? WindowInputType::KeyDown : WindowInputType::KeyUp;
+      e.keyCode = event.key.keysym.sym;
+      e.keyName = SDL_GetKeyName(event.key.keysym.sym);
+      e.repeat = event.key.repeat != 0;
+      out.push_back(e);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace engine

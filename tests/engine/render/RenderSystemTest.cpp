@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/EngineFixture.h"
+
+namespace engine {
+namespace {
+
+// Records what it is asked to draw, by object name.
+class RecordingBackend : public RenderBackend {
+ public:
+  struct Drawn {
+    std::vector<std::string> opaque;
+    std::vector<std::string> transparent;
+    Lighting lighting;
+    Vector4 viewport;
+  };
+  explicit RecordingBackend(std::function<std::string(const Mesh*)> nameOf)
+      : nameOf_(std::move(nameOf)) {}
+
+  int width() const override { return 540; }
+  int height() const override { return 960; }
+  void DrawView(const RenderView& view, std::span<const DrawItem> opaque,
+                std::span<const DrawItem> transparent, const Lighting& lighting) override {
+    Drawn d{{}, {}, lighting, view.viewport};
+    for (const auto& i : opaque) d.opaque.push_back(nameOf_(i.mesh));
+    for (const auto& i : transparent) d.transparent.push_back(nameOf_(i.mesh));
+    views.push_back(d);
+  }
+  bool ReadPixels(Image& out) override {
+    ++reads;
+    out = Image(4, 2, Color::Red());
+    return true;
+  }
+
+  std::vector<Drawn> views;
+  int reads = 0;
+
+ private:
+  std::function<std::string(const Mesh*)> nameOf_;
+};
+
+class RenderSystemTest : public testing::EngineFixture {
+ protected:
+  RenderSystemTest() : render(ctx.Get<RenderSystem>()) {
+    // The default view looks along +Z from (0, 1, -10).
+  }
+  ~RenderSystemTest() override { render.AttachBackend(nullptr); }
+
+  // Each renderer gets a mesh of its own, named after its object, so the
+  // recorder can tell them apart.
+  MeshRenderer& Box(const std::string& name, const Vector3& at,
+                    RenderMode mode = RenderMode::Opaque) {
+    auto& go = Make(name);
+    go.transform().SetPosition(at);
+    auto mesh = Mesh::Box();
+    mesh->name = name;
+    go.AddComponent<MeshFilter>().SetSharedMesh(mesh);
+    auto& r = go.AddComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(name);
+    m->renderMode = mode;
+    r.SetSharedMaterial(m);
+    return r;
+  }
+  void Attach() { render.AttachBackend(&backend); }
+  std::vector<std::string> LastOpaque() const {
+    return backend.views.empty() ? std::vector<std::string>{} : backend.views.back().opaque;
+  }
+
+  RenderSystem& render;
+  RecordingBackend backend{[](const Mesh* m) { return m->name; }};
+};
+
+TEST_F(RenderSystemTest, HeadlessDrawsNothingAndHasTheHeadlessScreen) {
+  Box("a", {0, 0, 0});
+  Frames(2);
+  EXPECT_FALSE(render.isDrawing());
+  EXPECT_EQ(render.drawCount(), 0);
+  EXPECT_EQ(render.screenWidth(), 1080);
+  EXPECT_EQ(render.screenHeight(), 1920);
+}
+
+TEST_F(RenderSystemTest, HeadlessCaptureWarnsAndWritesNothing) {
+  const auto path = std::filesystem::temp_directory_path() / "render_headless_capture.png";
+  std::filesystem::remove(path);
+  render.CaptureScreenshot(path.string());
+  Frames(1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(ctx.log().Contains(LogLevel::Warning, "screen capture skipped"));
+}
+
+struct HiddenCase {
+  std::string name;
+  std::function<void(MeshRenderer&, Context&)> hide;
+};
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenRendererTest : public RenderSystemTest,
+                           public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenRendererTest, IsNotDrawn) {
+  Attach();
+  Box("shown", {0, 0, 0});
+  auto& hidden = Box("hidden", {0, 0, 1});
+  GetParam().hide(hidden, ctx);
+  Frames(1);
+  EXPECT_EQ(LastOpaque(), std::vector<std::string>{"shown"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenRendererTest,
+    ::testing::Values(
+        HiddenCase{"RendererDisabled", [](MeshRenderer& r, Context&) { r.SetEnabled(false); }},
+        HiddenCase{"ObjectInactive",
+                   [](MeshRenderer& r, Context&) { r.gameObject().SetActive(false); }},
+        HiddenCase{"ParentInactive",
+                   [](MeshRenderer& r, Context& c) {
+                     auto& parent = c.CreateObject("parent");
+                     r.transform().SetParent(&parent.transform());
+                     parent.SetActive(false);
+                   }},
+        HiddenCase{"NoMesh",
+                   [](MeshRenderer& r, Context&) {
+                     r.GetComponent<MeshFilter>()->SetSharedMesh(nullptr);
+                   }},
+        HiddenCase{"EmptyMesh",
+                   [](MeshRenderer& r, Context&) { r.GetComponent<MeshFilter>()->mesh().Clear(); }},
+        HiddenCase{"DestroyedThisFrame",
+                   [](MeshRenderer& r, Context& c) { c.Destroy(r.gameObject()); }},
+        HiddenCase{"LayerCulled",
+                   [](MeshRenderer& r, Context& c) {
+                     r.gameObject().SetLayer(3);
+                     c.Get<RenderSystem>().SetViewSource([](int, int) {
+                       RenderView v = RenderView::FromPose({0, 1, -10}, math::Identity(), 60, 1);
+                       v.cullingMask = ~(1u << 3);
+                       return std::vector<RenderView>{v};
+                     });
+                   }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RenderSystemTest, OpaqueNearestFirstTransparentByOrderThenFarthestFirst) {
+  Attach();
+  Box("far", {0, 0, 20});
+  Box("near", {0, 0, 0});
+  Box("mid", {0, 0, 10});
+  Box("glassNear", {0, 0, 1}, RenderMode::Transparent);
+  Box("glassFar", {0, 0, 15}, RenderMode::Transparent);
+  auto& overlay = Box("glassOverlay", {0, 0, 30}, RenderMode::Transparent);
+  overlay.sortingOrder = 1;
+  Frames(1);
+  ASSERT_EQ(backend.views.size(), 1u);
+  EXPECT_EQ(backend.views[0].opaque, (std::vector<std::string>{"near", "mid", "far"}));
+  EXPECT_EQ(backend.views[0].transparent,
+            (std::vector<std::string>{"glassFar", "glassNear", "glassOverlay"}));
+  EXPECT_EQ(render.drawCount(), 6);
+}
+
+TEST_F(RenderSystemTest, FirstEnabledLightAndTheAmbientLight) {
+  Attach();
+  render.ambientLight = Color(0.1f, 0.2f, 0.3f);
+  auto& off = Make("off").AddComponent<Light>();
+  off.SetEnabled(false);
+  auto& sun = Make("sun").AddComponent<Light>();
+  sun.transform().SetEulerAngles({90, 0, 0});  // shining straight down
+  sun.intensity = 0.5f;
+  Make("second").AddComponent<Light>().color = Color::Red();
+  Frames(1);
+  const Lighting& l = backend.views.back().lighting;
+  EXPECT_TRUE(l.hasLight);
+  EXPECT_NEAR(l.direction.y, -1.0f, 1e-5f);
+  EXPECT_EQ(l.intensity, 0.5f);
+  EXPECT_EQ(l.color, Color::White());
+  EXPECT_EQ(l.ambient, Color(0.1f, 0.2f, 0.3f));
+
+  sun.gameObject().SetActive(false);
+  ctx.DestroyImmediate(Make("dummy"));
+  Frames(1);
+  EXPECT_EQ(backend.views.back().lighting.color, Color::Red());
+}
+
+TEST_F(RenderSystemTest, EveryViewOfTheSourceIsDrawnInOrder) {
+  Attach();
+  Box("a", {0, 0, 0});
+  render.SetViewSource([](int w, int h) {
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    RenderView left = RenderView::FromPose({0, 0, -5}, math::Identity(), 60, 0.5f);
+    left.viewport = {0, 0, 0.5f, 1};
+    RenderView right = left;
+    right.viewport = {0.5f, 0, 0.5f, 1};
+    return std::vector<RenderView>{left, right};
+  });
+  Frames(1);
+  ASSERT_EQ(backend.views.size(), 2u);
+  EXPECT_EQ(backend.views[1].viewport, Vector4(0.5f, 0, 0.5f, 1));
+  EXPECT_EQ(render.drawCount(), 2);
+}
+
+// Captures are read once, after the frame's drawing and debug GUI.
+class GuiMark : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  std::function<void()> onGui;
+  void OnGUI() override { onGui(); }
+};
+
+TEST_F(RenderSystemTest, CaptureIsSavedAtTheEndOfTheFrame) {
+  Attach();
+  const auto dir = std::filesystem::temp_directory_path() / "render_capture_test";
+  std::filesystem::create_directories(dir);
+  const auto a = (dir / "a.png").string(), b = (dir / "b.png").string();
+  int readsAtGui = -1;
+  Make("gui").AddComponent<GuiMark>().onGui = [&] { readsAtGui = backend.reads; };
+  render.CaptureScreenshot(a);
+  render.CaptureScreenshot(b);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  Frames(1);
+  EXPECT_EQ(readsAtGui, 0);
+  EXPECT_EQ(backend.reads, 1);
+  Image back;
+  std::string error;
+  ASSERT_TRUE(Image::Load(b, back, error)) << error;
+  EXPECT_EQ(back.width, 4);
+  EXPECT_EQ(back.GetPixel(3, 1), Color::Red());
+  EXPECT_TRUE(std::filesystem::exists(a));
+  Frames(1);
+  EXPECT_EQ(backend.reads, 1) << "one capture per request";
+  render.CaptureScreenshot((dir / "missing" / "c.png").string());
+  Frames(1);
+  EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "screen capture failed"));
+  std::filesystem::remove_all(dir);
+}
+
+// The projection keeps the engine's left-handed axes: +X right, +Y up on
+// screen, +Z into it.
+TEST(RenderViewMatrices, LeftHandedCameraSeesRightAsRightAndUpAsUp) {
+  const RenderView v = RenderView::FromPose({0, 0, -10}, math::Identity(), 60, 1);
+  const auto ndc = [&](const Vector3& p) {
+    const Vector4 c = v.projection * v.view * Vector4(p, 1);
+    return Vector3(c) / c.w;
+  };
+  EXPECT_NEAR(ndc({0, 0, 0}).x, 0.0f, 1e-6f);
+  EXPECT_GT(ndc({1, 0, 0}).x, 0.0f);
+  EXPECT_GT(ndc({0, 1, 0}).y, 0.0f);
+  EXPECT_LT(ndc({0, 0, 0}).z, ndc({0, 0, 10}).z) << "farther is deeper";
+  EXPECT_GT(ndc({0, 0, 0}).z, -1.0f);
+  EXPECT_LT(ndc({0, 0, 985}).z, 1.0f);
+
+  // Turned to look along +X, a point ahead lands in the middle.
+  const RenderView turned = RenderView::FromPose({0, 0, 0}, math::Euler(0, 90, 0), 60, 1);
+  const Vector4 c = turned.projection * turned.view * Vector4(5, 0, 0, 1);
+  EXPECT_NEAR(c.x / c.w, 0.0f, 1e-5f);
+  EXPECT_GT(c.w, 0.0f);
+  const Vector4 right = turned.projection * turned.view * Vector4(5, 0, -1, 1);
+  EXPECT_GT(right.x / right.w, 0.0f) << "-Z is on the right when facing +X";
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,321 @@
+// Runs in a real window on an X server of its own (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/window/WindowHost.h"
+
+namespace engine {
+namespace {
+
+constexpr Color kSky{0.2f, 0.4f, 0.6f, 1.0f};
+
+class AppListener : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  std::vector<std::string> log;
+  void Update() override { log.push_back("update"); }
+  void OnApplicationPause(bool p) override { log.push_back(p ? "pause" : "resume"); }
+  void OnApplicationFocus(bool f) override { log.push_back(f ? "focus" : "blur"); }
+  void OnApplicationQuit() override { log.push_back("quit"); }
+};
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx.log().SetStderr(false);
+    ctx.log().SetCapture(true);
+    std::string error;
+    host = WindowHost::Open(ctx, WindowSettings{}, error);
+    ASSERT_NE(host, nullptr) << error;
+    ctx.app().vSyncCount = 0;
+    ctx.Get<RenderSystem>().SetViewSource([this](int w, int h) {
+      RenderView v = RenderView::FromPose(eye, math::Identity(), 60.0f,
+                                          static_cast<float>(w) / static_cast<float>(h));
+      v.clearColor = kSky;
+      return std::vector<RenderView>{v};
+    });
+    dir = std::filesystem::temp_directory_path() /
+          ("window_test_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    ctx.DestroyAllImmediate();
+    host.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  MeshRenderer& Shape(const std::string& name, std::shared_ptr<Mesh> mesh, const Vector3& at,
+                      const Color& color, bool lit = false) {
+    auto& go = ctx.CreateObject(name);
+    go.transform().SetPosition(at);
+    go.AddComponent<MeshFilter>().SetSharedMesh(std::move(mesh));
+    auto& r = go.AddComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(name, color);
+    m->lit = lit;
+    r.SetSharedMaterial(m);
+    return r;
+  }
+
+  // Where a world point lands in the screenshot (top-left origin).
+  Vector2 Pixel(const Vector3& world) const {
+    const auto views = ctx.Find<RenderSystem>()->Views();
+    const Vector4 c = views[0].projection * views[0].view * Vector4(world, 1.0f);
+    const float w = static_cast<float>(host->drawableWidth());
+    const float h = static_cast<float>(host->drawableHeight());
+    return {(c.x / c.w + 1.0f) * 0.5f * w, (1.0f - c.y / c.w) * 0.5f * h};
+  }
+
+  // Lets the X server's own focus and map events of a new window pass.
+  void Settle(AppListener& listener) {
+    host->RunFrames(3);
+    listener.log.clear();
+  }
+
+  Image Capture() {
+    const std::string path = (dir / ("frame" + std::to_string(captures++) + ".png")).string();
+    ctx.Get<RenderSystem>().CaptureScreenshot(path);
+    host->RunFrame();
+    Image image;
+    std::string error;
+    EXPECT_TRUE(Image::Load(path, image, error)) << error;
+    return image;
+  }
+
+  static void ExpectColour(const Image& image, const Vector2& at, int r, int g, int b,
+                           const char* what, int tolerance = 2) {
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height) << what;
+    const std::uint8_t* p = image.At(x, y);
+    EXPECT_NEAR(p[0], r, tolerance) << what << " red at " << x << "," << y;
+    EXPECT_NEAR(p[1], g, tolerance) << what << " green at " << x << "," << y;
+    EXPECT_NEAR(p[2], b, tolerance) << what << " blue at " << x << "," << y;
+  }
+
+  Context ctx;
+  std::unique_ptr<WindowHost> host;
+  Vector3 eye{0.0f, 0.0f, -10.0f};
+  std::filesystem::path dir;
+  int captures = 0;
+};
+
+TEST_F(WindowFixture, OpensAPortraitWindowWithAGlContext) {
+  EXPECT_FALSE(host->IsHeadless());
+  EXPECT_FALSE(ctx.app().isHeadless());
+  EXPECT_EQ(host->drawableWidth(), 540);
+  EXPECT_EQ(host->drawableHeight(), 960);
+  EXPECT_FALSE(host->rendererName().empty());
+  EXPECT_TRUE(ctx.Get<RenderSystem>().isDrawing());
+  EXPECT_EQ(ctx.Get<RenderSystem>().screenWidth(), 540);
+}
+
+TEST_F(WindowFixture, PrimitivesShowInTheirColoursWhereTheCameraPutsThem) {
+  Shape("red box", Mesh::Box(), {-1.5f, 3.0f, 0}, Color::Red());
+  Shape("green sphere", Mesh::Sphere(), {1.5f, 3.0f, 0}, Color::Green());
+  Shape("blue cylinder", Mesh::Cylinder(), {-1.5f, 0.0f, 0}, Color::Blue());
+  // Mirrored, it must still show its outside.
+  Shape("mirrored box", Mesh::Box(), {1.5f, 0.0f, 0}, Color::Cyan())
+      .transform()
+      .SetLocalScale({-1, 1, 1});
+  Shape("floor", Mesh::Plane({4, 4}), {0, -3.0f, 0}, Color(1, 1, 0))
+      .transform()
+      .SetEulerAngles({-90, 0, 0});  // stood up to face the camera
+  // Lit: ambient 0.2 plus half the light on a face turned to it.
+  ctx.Get<RenderSystem>().ambientLight = Color(0.2f, 0.2f, 0.2f);
+  auto& sun = ctx.CreateObject("sun").AddComponent<Light>();
+  sun.intensity = 0.5f;  // shining along +Z, onto the faces that look at the camera
+  Shape("lit box", Mesh::Box(), {0, -1.5f, 0}, Color::White(), true)
+      .transform()
+      .SetLocalScale({0.6f, 0.6f, 0.6f});
+
+  host->RunFrames(3);
+  const Image frame = Capture();
+  ASSERT_EQ(frame.width, 540);
+  ASSERT_EQ(frame.height, 960);
+
+  ExpectColour(frame, Pixel({-1.5f, 3.0f, -0.5f}), 255, 0, 0, "red box");
+  ExpectColour(frame, Pixel({1.5f, 3.0f, -0.5f}), 0, 255, 0, "green sphere");
+  ExpectColour(frame, Pixel({-1.5f, 0.0f, -0.5f}), 0, 0, 255, "blue cylinder");
+  ExpectColour(frame, Pixel({1.5f, 0.0f, -0.5f}), 0, 255, 255, "mirrored box");
+  ExpectColour(frame, Pixel({0, -3.0f, 0}), 255, 255, 0, "floor");
+  ExpectColour(frame, Pixel({0, -1.5f, -0.3f}), 179, 179, 179, "lit box", 3);
+  ExpectColour(frame, {5, 5}, 51, 102, 153, "sky");
+
+  // Not blank: the frame holds many colours.
+  int skyPixels = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint8_t* p = frame.At(x, y);
+      skyPixels += p[0] == 51 && p[1] == 102 && p[2] == 153;
+    }
+  }
+  EXPECT_LT(skyPixels, frame.width * frame.height * 9 / 10);
+  EXPECT_GT(skyPixels, frame.width * frame.height / 4);
+}
+
+TEST_F(WindowFixture, DisabledDissolvedAndRecolouredRenderers) {
+  auto& a = Shape("a", Mesh::Box(), {-1.5f, 0, 0}, Color::Red());
+  auto& b = Shape("b", Mesh::Box(), {1.5f, 0, 0}, Color::Red());
+  auto& c = Shape("c", Mesh::Box(), {0, 3, 0}, Color::Red());
+  b.SetSharedMaterial(a.sharedMaterial());
+  host->RunFrames(2);
+  a.SetEnabled(false);
+  b.SetColor(Color::Green());
+  c.material().SetFloat("_Dissolve", 1.0f);
+  const Image frame = Capture();
+  ExpectColour(frame, Pixel({-1.5f, 0, -0.5f}), 51, 102, 153, "disabled");
+  ExpectColour(frame, Pixel({1.5f, 0, -0.5f}), 0, 255, 0, "recoloured");
+  ExpectColour(frame, Pixel({0, 3, -0.5f}), 51, 102, 153, "dissolved");
+  c.material().SetFloat("_Dissolve", 0.0f);
+  const Image again = Capture();
+  ExpectColour(again, Pixel({0, 3, -0.5f}), 255, 0, 0, "shown again");
+}
+
+TEST_F(WindowFixture, TransparencyBlendsAndTexturesKeepTheirOrientation) {
+  Shape("red", Mesh::Box(), {-1.5f, 0, 0}, Color::Red());
+  auto& glass = Shape("glass", Mesh::Quad({2, 2}), {-1.5f, 0, -1}, Color(1, 1, 1, 0.5f));
+  glass.material().renderMode = RenderMode::Transparent;
+
+  // 2 x 2: red, green on top; blue, white below.
+  Image image(2, 2);
+  image.SetPixel(0, 0, Color::Red());
+  image.SetPixel(1, 0, Color::Green());
+  image.SetPixel(0, 1, Color::Blue());
+  image.SetPixel(1, 1, Color::White());
+  std::string error;
+  ASSERT_TRUE(image.SavePng((dir / "checks.png").string(), error)) << error;
+  auto texture = Texture::Load((dir / "checks.png").string(), error);
+  ASSERT_NE(texture, nullptr) << error;
+  texture->filterMode = FilterMode::Point;
+  auto& board = Shape("board", Mesh::Quad({2, 2}), {1.5f, 0, 0}, Color::White());
+  board.material().mainTexture = texture;
+
+  const Image frame = Capture();
+  ExpectColour(frame, Pixel({-1.5f, 0, -1}), 255, 128, 128, "half white over red");
+  ExpectColour(frame, Pixel({1.0f, 0.5f, 0}), 255, 0, 0, "texture top left");
+  ExpectColour(frame, Pixel({2.0f, 0.5f, 0}), 0, 255, 0, "texture top right");
+  ExpectColour(frame, Pixel({1.0f, -0.5f, 0}), 0, 0, 255, "texture bottom left");
+  ExpectColour(frame, Pixel({2.0f, -0.5f, 0}), 255, 255, 255, "texture bottom right");
+}
+
+TEST_F(WindowFixture, RunTimeMeshesDrawAndRedrawWhenChanged) {
+  auto mesh = std::make_shared<Mesh>("ribbon");
+  const std::vector<Vector3> strip = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  const std::vector<std::uint32_t> tris = {0, 1, 2, 0, 2, 3};
+  ASSERT_TRUE(mesh->SetArrays(strip, {}, {}, {}, tris));
+  Shape("ribbon", mesh, {0, 0, 0}, Color::Red());
+  ExpectColour(Capture(), Pixel({0.5f, 0.5f, 0}), 255, 0, 0, "first build");
+  // Shrink it to the left half: the right half shows the sky again.
+  const std::vector<Vector3> half = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {0, -1, 0}};
+  ASSERT_TRUE(mesh->SetArrays(half, {}, {}, {}, tris));
+  const Image frame = Capture();
+  ExpectColour(frame, Pixel({0.5f, 0.5f, 0}), 51, 102, 153, "rebuilt");
+  ExpectColour(frame, Pixel({-0.5f, 0.5f, 0}), 255, 0, 0, "rebuilt");
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+TEST_F(WindowFixture, WindowEventsBecomeApplicationCallsAtTheFrameBoundary) {
+  auto& l = ctx.CreateObject("listener").AddComponent<AppListener>();
+  Settle(l);
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_TRUE(l.log.empty()) << "nothing inside the event";
+  host->RunFrame();
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  host->RunFrame();
+  EXPECT_EQ(l.log,
+            (std::vector<std::string>{"blur", "pause", "update", "resume", "focus", "update"}));
+  EXPECT_TRUE(ctx.app().isFocused());
+  EXPECT_FALSE(ctx.app().isPaused());
+
+  l.log.clear();
+  host->HandleEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  host->RunFrame();
+  EXPECT_FALSE(host->Running());
+  host->RunFrames(3);
+  EXPECT_EQ(l.log, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(WindowFixture, QuitThroughTheEventQueueAndFromGameCode) {
+  auto& l = ctx.CreateObject("listener").AddComponent<AppListener>();
+  Settle(l);
+  ctx.app().Quit();
+  host->RunFrame();
+  EXPECT_FALSE(host->Running());
+  EXPECT_EQ(l.log, (std::vector<std::string>{"update", "quit"}));
+}
+
+TEST_F(WindowFixture, QueuedQuitEventStopsTheHost) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host->RunFrame();
+  EXPECT_FALSE(host->Running());
+}
+
+TEST_F(WindowFixture, MouseReachesTheInputSinkAndF11IsTheHosts) {
+  std::vector<WindowInputEvent> seen;
+  host->SetInputSink([&](const WindowInputEvent& e) { seen.push_back(e); });
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = 100;
+  down.button.y = 200;
+  SDL_PushEvent(&down);
+  host->RunFrame();
+  // The X server may add pointer moves of its own; look for ours.
+  const auto finger = std::find_if(seen.begin(), seen.end(), [](const WindowInputEvent& e) {
+    return e.type == WindowInputType::FingerDown;
+  });
+  ASSERT_NE(finger, seen.end());
+  EXPECT_EQ(finger->finger, 0);
+  EXPECT_EQ(finger->position, Vector2(100, 200));
+
+  seen.clear();
+  SDL_Event f11{};
+  f11.type = SDL_KEYDOWN;
+  f11.key.keysym.sym = SDLK_F11;
+  host->HandleEvent(f11);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(host->fullscreen());
+  host->HandleEvent(f11);
+  EXPECT_FALSE(host->fullscreen());
+}
+
+TEST_F(WindowFixture, FrameRateTargetAndVerticalSyncFollowTheApplication) {
+  ctx.app().vSyncCount = 0;
+  ctx.app().targetFrameRate = 30;
+  host->RunFrames(4);
+  EXPECT_EQ(host->swapInterval(), 0);
+  EXPECT_GE(host->lastFrameSeconds(), 1.0 / 30.0 - 0.002);
+  EXPECT_NEAR(ctx.time().unscaledDeltaTime(), host->lastFrameSeconds(), 1e-6);
+  ctx.app().vSyncCount = 1;
+  host->RunFrame();
+  EXPECT_EQ(host->swapInterval(), 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  engine::KeepVideoDriversLoaded();
+  return RUN_ALL_TESTS();
+}
