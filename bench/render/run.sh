@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the render benchmark in a window on an X server of its own, with
+# Mesa's software renderer: bench/render/run.sh [build dir] [benchmark flags]
+set -euo pipefail
+build=${1:-build/default}
+shift || true
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+  "${build}/bench/render/bench_render" "$@"
