@@ -5,22 +5,6 @@
 
 namespace engine {
 
-bool Aabb::RayHit(const Vector3& origin, const Vector3& inv, float maxDistance) const {
-  float lo = 0.0f;
-  float hi = maxDistance;
-  for (int i = 0; i < 3; ++i) {
-    float t1 = (min[i] - origin[i]) * inv[i];
-    float t2 = (max[i] - origin[i]) * inv[i];
-    // A ray parallel to a slab and on its plane gives 0 * inf = NaN: inside.
-    if (std::isnan(t1) || std::isnan(t2)) continue;
-    if (t1 > t2) std::swap(t1, t2);
-    lo = std::max(lo, t1);
-    hi = std::min(hi, t2);
-    if (lo > hi) return false;
-  }
-  return true;
-}
-
 namespace {
 Aabb Fatten(const Aabb& box, float margin) {
   const Vector3 m(margin);
@@ -60,12 +44,16 @@ void AabbTree::Remove(int proxy) {
   --leaves_;
 }
 
-bool AabbTree::Move(int proxy, const Aabb& box, float margin) {
+bool AabbTree::Move(int proxy, const Aabb& box, float margin, const Vector3& displacement) {
   if (N(proxy).box.Contains(box)) {
     return false;
   }
   RemoveLeaf(proxy);
-  N(proxy).box = Fatten(box, margin);
+  Aabb fat = Fatten(box, margin);
+  const Vector3 ahead = displacement * kLookAhead;
+  fat.min += glm::min(ahead, Vector3(0.0f));
+  fat.max += glm::max(ahead, Vector3(0.0f));
+  N(proxy).box = fat;
   InsertLeaf(proxy);
   return true;
 }

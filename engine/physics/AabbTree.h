@@ -4,7 +4,9 @@
 // ray walks touch only the branches they overlap.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,19 +32,35 @@ struct Aabb {
   static Aabb Union(const Aabb& a, const Aabb& b) {
     return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
   }
-  // Entry distance of a ray (origin, 1/direction) within [0, maxDistance].
-  bool RayHit(const Vector3& origin, const Vector3& inverseDirection, float maxDistance) const;
+  // Whether a ray (origin, 1/direction, with no infinite component) enters
+  // the box within [0, maxDistance].
+  bool RayHit(const Vector3& origin, const Vector3& inv, float maxDistance) const {
+    float lo = 0.0f;
+    float hi = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+      float t1 = (min[i] - origin[i]) * inv[i];
+      float t2 = (max[i] - origin[i]) * inv[i];
+      if (t1 > t2) std::swap(t1, t2);
+      lo = t1 > lo ? t1 : lo;
+      hi = t2 < hi ? t2 : hi;
+    }
+    return lo <= hi;
+  }
 };
 
 class AabbTree {
  public:
   static constexpr int kNull = -1;
+  // How many moves ahead a refitted box reaches.
+  static constexpr float kLookAhead = 4.0f;
 
   // Inserts a box (fattened by `margin` on every side); returns the proxy id.
   int Insert(const Aabb& box, std::uint32_t payload, float margin);
   void Remove(int proxy);
   // Refits a proxy when `box` left its fattened box; true when it moved.
-  bool Move(int proxy, const Aabb& box, float margin);
+  // The new fattened box also reaches ahead along `displacement` (the last
+  // move), so a steadily moving proxy is refitted seldom.
+  bool Move(int proxy, const Aabb& box, float margin, const Vector3& displacement = Vector3(0.0f));
   const Aabb& FatBox(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
   std::uint32_t Payload(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].payload; }
 
@@ -65,12 +83,13 @@ class AabbTree {
     }
   }
   // Calls visit(payload) for each proxy whose fattened box the ray enters
-  // within `maxDistance`.
+  // within `maxDistance`; the visitor returns the distance to search up to
+  // from then on (the nearest hit so far, or the same `maxDistance`).
   template <class F>
   void RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
                 F&& visit) const {
     if (root_ == kNull) return;
-    const Vector3 inv(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z);
+    const Vector3 inv(SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z));
     stack_.clear();
     stack_.push_back(root_);
     while (!stack_.empty()) {
@@ -78,7 +97,7 @@ class AabbTree {
       stack_.pop_back();
       if (!n.box.RayHit(origin, inv, maxDistance)) continue;
       if (n.IsLeaf()) {
-        visit(n.payload);
+        maxDistance = visit(n.payload);
       } else {
         stack_.push_back(n.left);
         stack_.push_back(n.right);
@@ -87,6 +106,15 @@ class AabbTree {
   }
 
   int Height() const;
+
+  // 1/x, with a huge finite value standing in for 1/0 so slab tests stay
+  // free of 0 * infinity.
+  static float SafeInverse(float x) {
+    constexpr float kHuge = 1e30f;
+    if (x == 0.0f) return std::signbit(x) ? -kHuge : kHuge;
+    const float r = 1.0f / x;
+    return r > kHuge ? kHuge : (r < -kHuge ? -kHuge : r);
+  }
   std::size_t LeafCount() const { return leaves_; }
 
  private:

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-constexpr float kFatMargin = 0.25f;
+constexpr float kFatMargin = 0.4f;
 constexpr float kParallelEpsilon = 1e-6f;
 
 bool On(const Collider& c) { return c.IsEnableDelivered() && c.IsAlive(); }
@@ -49,9 +49,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
   Proxy& p = proxies_[c.slot_];
   DropContactsOf(c.slot_);
-  if (p.treeNode != AabbTree::kNull) {
-    tree_.Remove(p.treeNode);
-  }
+  Unlist(c.slot_);
   p = Proxy{};
   freeSlots_.push_back(c.slot_);
   --liveColliders_;
@@ -199,25 +197,61 @@ void PhysicsWorld::Refresh(bool /*force*/) {
     Proxy& p = proxies_[slot];
     if (p.collider == nullptr) continue;
     if (!On(*p.collider)) {
-      if (p.treeNode != AabbTree::kNull) {
-        tree_.Remove(p.treeNode);
-        p.treeNode = AabbTree::kNull;
-      }
+      Unlist(slot);
       continue;
     }
+    const Vector3 before = (p.box.min + p.box.max) * 0.5f;
     const bool changed = RefreshProxy(p, rebuild);
     if (p.treeNode == AabbTree::kNull) {
       p.treeNode = tree_.Insert(p.box, slot, kFatMargin);
+      Link(slot);
       p.dirty = true;
     } else if (changed) {
-      tree_.Move(p.treeNode, p.box, kFatMargin);
+      const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
+      if (tree_.Move(p.treeNode, p.box, kFatMargin, moved)) {
+        Unlink(slot);
+        Link(slot);
+      }
       p.dirty = true;
+    }
+    if (p.dirty && !p.listed) {
+      p.listed = true;
+      dirtySlots_.push_back(slot);
     }
   }
   bodiesChanged_ = false;
   anyDirty_ = false;
   syncedFrame_ = context_.time().frameCount();
   syncedStep_ = context_.time().physicsStepCount();
+}
+
+void PhysicsWorld::Link(std::uint32_t slot) {
+  tree_.Query(tree_.FatBox(proxies_[slot].treeNode), [this, slot](std::uint32_t other) {
+    if (other == slot) return;
+    proxies_[slot].partners.push_back(other);
+    proxies_[other].partners.push_back(slot);
+  });
+}
+
+void PhysicsWorld::Unlink(std::uint32_t slot) {
+  for (std::uint32_t other : proxies_[slot].partners) {
+    auto& list = proxies_[other].partners;
+    const auto it = std::find(list.begin(), list.end(), slot);
+    if (it != list.end()) {
+      *it = list.back();
+      list.pop_back();
+    }
+  }
+  proxies_[slot].partners.clear();
+}
+
+// Takes a proxy out of the broad phase.
+void PhysicsWorld::Unlist(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
+  if (p.treeNode == AabbTree::kNull) return;
+  Unlink(slot);
+  tree_.Remove(p.treeNode);
+  p.treeNode = AabbTree::kNull;
 }
 
 void PhysicsWorld::SyncTransforms() { Refresh(true); }
@@ -352,13 +386,10 @@ void PhysicsWorld::UpdateTriggers() {
   }
 
   const std::size_t firstEnter = dispatch_.size();
-  for (std::uint32_t slot = 0; slot < proxies_.size(); ++slot) {
+  for (std::uint32_t slot : dirtySlots_) {
     Proxy& p = proxies_[slot];
     if (p.collider == nullptr || !p.dirty || p.treeNode == AabbTree::kNull) continue;
-    candidates_.clear();
-    tree_.Query(p.box, [this](std::uint32_t other) { candidates_.push_back(other); });
-    for (std::uint32_t other : candidates_) {
-      if (other == slot) continue;
+    for (std::uint32_t other : p.partners) {
       Proxy& o = proxies_[other];
       if (o.dirty && o.order < p.order) continue;  // found from the other side
       if (!Counts(p, o) || !Overlap(p, o)) continue;
@@ -376,9 +407,11 @@ void PhysicsWorld::UpdateTriggers() {
               const auto ky = std::make_pair(y.a->creationIndex(), y.b->creationIndex());
               return kx < ky;
             });
-  for (Proxy& p : proxies_) {
-    p.dirty = false;
+  for (std::uint32_t slot : dirtySlots_) {
+    proxies_[slot].dirty = false;
+    proxies_[slot].listed = false;
   }
+  dirtySlots_.clear();
 
   const auto work = std::move(dispatch_);
   dispatch_.clear();
@@ -548,16 +581,18 @@ void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask
   EnsureSynced();
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+  float reach = maxDistance;
   tree_.RayQuery(ray.origin, ray.direction, maxDistance, [&](std::uint32_t slot) {
     const Proxy& p = proxies_[slot];
-    if (p.collider == nullptr || !On(*p.collider)) return;
-    if (p.trigger && !hitTriggers) return;
+    if (p.collider == nullptr || !On(*p.collider)) return reach;
+    if (p.trigger && !hitTriggers) return reach;
     const int layer = p.collider->layer();
-    if (layer < 0 || layer >= Layers::kCount || !((1u << layer) & layerMask)) return;
+    if (layer < 0 || layer >= Layers::kCount || !((1u << layer) & layerMask)) return reach;
     RaycastHit hit;
-    if (RayShape(p, ray, maxDistance, hit)) {
-      onHit(p, hit);
+    if (RayShape(p, ray, reach, hit)) {
+      reach = onHit(p, hit, reach);
     }
+    return reach;
   });
 }
 
@@ -567,14 +602,18 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
   std::optional<RaycastHit> best;
   std::uint64_t bestOrder = 0;
   const Proxy* bestProxy = nullptr;
-  CastRay(ray, maxDistance, layerMask, triggers, [&](const Proxy& p, const RaycastHit& hit) {
-    if (bestProxy == nullptr || hit.distance < best->distance ||
-        (hit.distance == best->distance && p.order < bestOrder)) {
-      best = hit;
-      bestOrder = p.order;
-      bestProxy = &p;
-    }
-  });
+  // The search reach shrinks to the nearest hit; ties at that distance
+  // still arrive and keep the earlier-created collider.
+  CastRay(ray, maxDistance, layerMask, triggers,
+          [&](const Proxy& p, const RaycastHit& hit, float reach) {
+            if (bestProxy == nullptr || hit.distance < best->distance ||
+                (hit.distance == best->distance && p.order < bestOrder)) {
+              best = hit;
+              bestOrder = p.order;
+              bestProxy = &p;
+            }
+            return std::min(reach, best->distance);
+          });
   if (bestProxy != nullptr) {
     best->collider = bestProxy->collider;
   }
@@ -585,9 +624,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
                                                  unsigned layerMask,
                                                  QueryTriggerInteraction triggers) {
   std::vector<std::pair<std::uint64_t, RaycastHit>> found;
-  CastRay(ray, maxDistance, layerMask, triggers, [&](const Proxy& p, RaycastHit hit) {
+  CastRay(ray, maxDistance, layerMask, triggers, [&](const Proxy& p, RaycastHit hit, float reach) {
     hit.collider = p.collider;
     found.emplace_back(p.order, std::move(hit));
+    return reach;
   });
   std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
     return x.second.distance != y.second.distance ? x.second.distance < y.second.distance

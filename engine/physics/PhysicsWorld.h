@@ -124,12 +124,16 @@ class PhysicsWorld : public Service {
     Collider* collider = nullptr;  // null: free slot
     std::uint64_t order = 0;
     int treeNode = AabbTree::kNull;
-    bool dirty = true;  // moved, changed or switched on since the last step
+    bool dirty = true;    // moved, changed or switched on since the last step
+    bool listed = false;  // in dirtySlots_
     bool trigger = false;
     int layer = 0;
     RigidBody* body = nullptr;      // nearest body up the parents
     RigidBody* rootBody = nullptr;  // topmost body up the parents
     std::vector<PoseLink> chain;
+    // Proxies whose fattened boxes overlap this one's: the only candidates
+    // for its pairs, kept up to date as boxes leave their fattened boxes.
+    std::vector<std::uint32_t> partners;
     ShapeKey key;
     WorldShape shape;
     Aabb box;
@@ -159,6 +163,9 @@ class PhysicsWorld : public Service {
                QueryTriggerInteraction triggers, F&& onHit);
   void EnsureSynced();
   void DropContactsOf(std::uint32_t slot);
+  void Link(std::uint32_t slot);
+  void Unlink(std::uint32_t slot);
+  void Unlist(std::uint32_t slot);
   void Deliver(const Dispatch& d);
   void GroundBodies();
 
@@ -177,7 +184,8 @@ class PhysicsWorld : public Service {
   // Keyed by the creation orders of the pair, so walks run in creation order.
   std::map<std::pair<std::uint64_t, std::uint64_t>, Contact> contacts_;
   std::vector<Dispatch> dispatch_;
-  std::vector<std::uint32_t> candidates_;
+  std::vector<std::uint32_t> dirtySlots_;
+
   int simulateHook_ = 0;
   int triggerHook_ = 0;
 };
