@@ -50,8 +50,10 @@ Bounds Renderer::bounds() const {
   if (m == nullptr) {
     return Bounds(transform().position(), Vector3(0.0f));
   }
-  return TransformBounds(m->bounds(), transform().localToWorldMatrix());
+  return TransformBounds(m->bounds(), drawMatrix());
 }
+
+Matrix4 Renderer::drawMatrix() const { return transform().localToWorldMatrix(); }
 
 const Mesh* MeshRenderer::drawnMesh() const {
   const auto* filter = GetComponent<MeshFilter>();

@@ -65,8 +65,11 @@ class Renderer : public Behaviour {
   // Draw order among transparent renderers at the same depth.
   int sortingOrder = 0;
 
-  // The mesh to draw (null for none) and its world bounds.
+  // The mesh to draw (null for none), where it is drawn (the object's
+  // local-to-world matrix unless the mesh is built in world space) and its
+  // world bounds.
   virtual const Mesh* drawnMesh() const = 0;
+  virtual Matrix4 drawMatrix() const;
   Bounds bounds() const;
 
   template <class V>

@@ -68,7 +68,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     DrawItem item;
     item.mesh = mesh;
     item.material = material != nullptr ? material : &plain_;
-    item.model = r->transform().localToWorldMatrix();
+    item.model = r->drawMatrix();
     const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
     item.depth = (view.view * Vector4(centre, 1.0f)).z;
     item.sortingOrder = r->sortingOrder;

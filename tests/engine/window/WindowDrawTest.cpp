@@ -11,6 +11,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/window/WindowHost.h"
 
 namespace engine {
@@ -220,6 +222,48 @@ TEST_F(WindowFixture, RunTimeMeshesDrawAndRedrawWhenChanged) {
   const Image frame = Capture();
   ExpectColour(frame, Pixel({0.5f, 0.5f, 0}), 51, 102, 153, "rebuilt");
   ExpectColour(frame, Pixel({-0.5f, 0.5f, 0}), 255, 0, 0, "rebuilt");
+}
+
+// Counts pixels of one colour inside a rectangle of the frame.
+int CountColour(const Image& image, const Vector2& from, const Vector2& to, int r, int g, int b) {
+  int n = 0;
+  for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
+    for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) {
+      const Color c = image.GetPixel(x, y);
+      n += c.R8() == r && c.G8() == g && c.B8() == b;
+    }
+  }
+  return n;
+}
+
+TEST_F(WindowFixture, WorldTextAndTrailsShow) {
+  auto& label = ctx.CreateObject("label").AddComponent<TextMesh>();
+  label.text = "HELLO";
+  label.fontSize = 1.5f;
+  label.textColor = Color::Yellow();
+  label.transform().SetPosition({0, 3, 0});
+
+  // A trail turned to face the camera, drawn left to right.
+  auto& wheel = ctx.CreateObject("wheel");
+  wheel.transform().SetEulerAngles({-90, 0, 0});
+  auto& trail = wheel.AddComponent<TrailRenderer>();
+  trail.width = 1.0f;
+  trail.time = 100.0f;
+  trail.SetColor(Color::Red());
+  trail.material().lit = false;
+  for (int i = -2; i <= 2; ++i) {
+    wheel.transform().SetPosition({static_cast<float>(i), -1, 0});
+    host->RunFrame();
+  }
+  ASSERT_EQ(trail.positionCount(), 5);
+  const Image frame = Capture();
+  const Vector2 size = label.size();
+  const int yellow = CountColour(frame, Pixel({-size.x / 2, 3 + size.y / 2, 0}),
+                                 Pixel({size.x / 2, 3 - size.y / 2, 0}), 255, 235, 4);
+  EXPECT_GT(yellow, 100) << "the letters";
+  ExpectColour(frame, Pixel({0, -1, 0}), 255, 0, 0, "trail middle");
+  ExpectColour(frame, Pixel({-1.5f, -1, 0}), 255, 0, 0, "trail tail");
+  ExpectColour(frame, Pixel({0, -2, 0}), 51, 102, 153, "beside the trail");
 }
 
 SDL_Event WindowEvent(Uint8 what) {
