@@ -1,6 +1,8 @@
 #include "engine/window/WindowHost.h"
 
 #include "engine/core/Context.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -64,6 +66,7 @@ bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
   ApplySwapInterval();
   context_.app().SetHeadless(false);
   context_.Get<RenderSystem>().AttachBackend(renderer_.get());
+  inputSource_ = &context_.Get<Input>().AddSource<WindowInputSource>();
   return true;
 }
 
@@ -153,11 +156,9 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
   }
   inputScratch_.clear();
   translator_.Translate(event, inputScratch_);
-  if (!inputSink_) {
-    return;
-  }
   for (const WindowInputEvent& e : inputScratch_) {
-    inputSink_(e);
+    inputSource_->Push(e);
+    if (inputSink_) inputSink_(e);
   }
 }
 
@@ -209,6 +210,7 @@ void WindowHost::UpdateDrawableSize() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   renderer_->SetDrawableSize(w, h);
+  context_.Get<Screen>().SetSize(renderer_->width(), renderer_->height());
 }
 
 void WindowHost::Pace(Uint64 frameStart) {

@@ -13,8 +13,10 @@
 //   code, or RequestQuit) the quit call; all are raised at the next frame
 //   boundary, in the order they happened, and only on a change. Frames go
 //   on running while the window is unfocused or minimised.
-// - Mouse and keys go to the input sink as they arrive, before the frame
-//   that reads them (see WindowInput.h). F11 is the host's own key.
+// - Mouse and keys go to the engine's Input service (read in the frame's
+//   input step) and to an optional input sink as they arrive (see
+//   WindowInput.h). F11 is the host's own key. The Screen service takes the
+//   drawable size every frame.
 // - Drawing: the host attaches its GL back end to the context's
 //   RenderSystem, clears the frame, runs it (the Draw step draws, screen
 //   captures are read at the frame's end) and shows it.
@@ -75,7 +77,8 @@ class WindowHost final : public Host {
 
   void SetInputSink(InputSink sink) { inputSink_ = std::move(sink); }
   // Handles one SDL event as if it came from the window (tests feed events
-  // through here or through SDL_PushEvent).
+  // through here or through SDL_PushEvent). Input events need the window
+  // open (they go to the Input service).
   void HandleEvent(const SDL_Event& event);
 
   void SetFullscreen(bool on);
@@ -113,6 +116,7 @@ class WindowHost final : public Host {
   std::unique_ptr<GlRenderer> renderer_;
   WindowInputTranslator translator_;
   std::vector<WindowInputEvent> inputScratch_;
+  WindowInputSource* inputSource_ = nullptr;  // owned by the Input service
   InputSink inputSink_;
   std::vector<Request> pending_;
   bool stopped_ = false;

@@ -93,4 +93,88 @@ void WindowInputTranslator::Translate(const SDL_Event& event, std::vector<Window
   }
 }
 
+KeyCode KeyCodeFromSdl(int sdlKey) {
+  // Letters, digits and the control characters share their codes.
+  if ((sdlKey >= SDLK_a && sdlKey <= SDLK_z) || (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)) {
+    return static_cast<KeyCode>(sdlKey);
+  }
+  switch (sdlKey) {
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_RETURN:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_F1:
+      return KeyCode::F1;
+    case SDLK_F2:
+      return KeyCode::F2;
+    case SDLK_F3:
+      return KeyCode::F3;
+    case SDLK_F4:
+      return KeyCode::F4;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    default:
+      return KeyCode::None;
+  }
+}
+
+void WindowInputSource::Pump(Input& input) {
+  const auto events = std::move(pending_);
+  pending_.clear();
+  for (const WindowInputEvent& e : events) {
+    switch (e.type) {
+      case WindowInputType::FingerDown:
+        input.PointerDown(e.finger, e.position);
+        break;
+      case WindowInputType::FingerMove:
+        input.PointerMove(e.finger, e.position);
+        break;
+      case WindowInputType::FingerUp:
+        input.PointerUp(e.finger, e.position);
+        break;
+      // The left button reaches the mouse path through finger 0.
+      case WindowInputType::MouseDown:
+        if (e.mouseButton != 0) input.MouseButtonDown(e.mouseButton, e.position);
+        break;
+      case WindowInputType::MouseUp:
+        if (e.mouseButton != 0) input.MouseButtonUp(e.mouseButton, e.position);
+        break;
+      case WindowInputType::MouseMove:
+        input.MouseMove(e.position);
+        break;
+      case WindowInputType::KeyDown:
+      case WindowInputType::KeyUp: {
+        const KeyCode key = KeyCodeFromSdl(e.keyCode);
+        if (key == KeyCode::None || e.repeat) break;
+        if (e.type == WindowInputType::KeyDown) {
+          input.KeyDown(key);
+        } else {
+          input.KeyUp(key);
+        }
+        break;
+      }
+      case WindowInputType::MouseWheel:
+        break;
+    }
+  }
+}
+
 }  // namespace engine

@@ -4,6 +4,12 @@
 // (button down / up, position). Positions are screen pixels of the drawable,
 // origin at the top left, y down. Losing focus lifts nothing: a finger held
 // when the window loses focus stays down until its button is released.
+//
+// WindowInputSource hands these events to the engine's Input service when
+// its Input hook pumps: fingers as pointers (finger 0 is also mouse button 0
+// there), the right and middle buttons on the mouse path as well, moves with
+// no finger down as mouse moves, and keys by KeyCode (keys without one are
+// left out).
 #pragma once
 
 #include <string>
@@ -12,6 +18,7 @@
 #include <SDL2/SDL_events.h>
 
 #include "engine/core/Math.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -53,6 +60,20 @@ class WindowInputTranslator {
 
   Vector2 scale_{1.0f};
   bool held_[2] = {false, false};
+};
+
+// The engine's key code of an SDL key; KeyCode::None when it has none.
+KeyCode KeyCodeFromSdl(int sdlKey);
+
+// Window events queued as they arrive, fed to Input at its next pump.
+class WindowInputSource final : public InputSource {
+ public:
+  void Push(const WindowInputEvent& event) { pending_.push_back(event); }
+  void Pump(Input& input) override;
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  std::vector<WindowInputEvent> pending_;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -118,6 +120,8 @@ TEST_F(WindowFixture, OpensAPortraitWindowWithAGlContext) {
   EXPECT_FALSE(host->rendererName().empty());
   EXPECT_TRUE(ctx.Get<RenderSystem>().isDrawing());
   EXPECT_EQ(ctx.Get<RenderSystem>().screenWidth(), 540);
+  EXPECT_EQ(ctx.Get<Screen>().width(), 540);
+  EXPECT_EQ(ctx.Get<Screen>().height(), 960);
 }
 
 TEST_F(WindowFixture, PrimitivesShowInTheirColoursWhereTheCameraPutsThem) {
@@ -331,6 +335,9 @@ TEST_F(WindowFixture, MouseReachesTheInputSinkAndF11IsTheHosts) {
   ASSERT_NE(finger, seen.end());
   EXPECT_EQ(finger->finger, 0);
   EXPECT_EQ(finger->position, Vector2(100, 200));
+  const Touch* touch = ctx.Get<Input>().FindTouch(0);
+  ASSERT_NE(touch, nullptr) << "the Input service has it in the same frame";
+  EXPECT_EQ(touch->pressPosition, Vector2(100, 200));  // the X pointer may have moved it since
 
   seen.clear();
   SDL_Event f11{};

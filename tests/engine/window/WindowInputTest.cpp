@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/EngineFixture.h"
 #include "engine/window/WindowInput.h"
 
 namespace engine {
@@ -92,6 +93,93 @@ TEST_F(WindowInputTest, KeysKeepCodeNameAndRepeat) {
   EXPECT_EQ(out[0].keyCode, SDLK_SPACE);
   EXPECT_EQ(out[0].keyName, "Space");
   EXPECT_TRUE(out[0].repeat);
+}
+
+TEST(WindowKeys, SdlKeysMapToKeyCodes) {
+  const std::vector<std::pair<int, KeyCode>> cases = {{SDLK_a, KeyCode::A},
+                                                      {SDLK_z, KeyCode::Z},
+                                                      {SDLK_0, KeyCode::Alpha0},
+                                                      {SDLK_9, KeyCode::Alpha9},
+                                                      {SDLK_SPACE, KeyCode::Space},
+                                                      {SDLK_RETURN, KeyCode::Return},
+                                                      {SDLK_ESCAPE, KeyCode::Escape},
+                                                      {SDLK_UP, KeyCode::UpArrow},
+                                                      {SDLK_LEFT, KeyCode::LeftArrow},
+                                                      {SDLK_F1, KeyCode::F1},
+                                                      {SDLK_F4, KeyCode::F4},
+                                                      {SDLK_LSHIFT, KeyCode::LeftShift},
+                                                      {SDLK_F12, KeyCode::None},
+                                                      {SDLK_RSHIFT, KeyCode::None}};
+  for (const auto& [sdl, key] : cases) {
+    EXPECT_EQ(KeyCodeFromSdl(sdl), key) << SDL_GetKeyName(sdl);
+  }
+}
+
+// The window's events reach the Input service's state at its next pump.
+class WindowSourceTest : public testing::EngineFixture {
+ protected:
+  WindowSourceTest() : input(ctx.Get<Input>()), source(input.AddSource<WindowInputSource>()) {}
+  void Feed(const std::vector<SDL_Event>& events) {
+    std::vector<WindowInputEvent> out;
+    for (const auto& e : events) translator.Translate(e, out);
+    for (const auto& e : out) source.Push(e);
+  }
+  Input& input;
+  WindowInputSource& source;
+  WindowInputTranslator translator;
+};
+
+TEST_F(WindowSourceTest, LeftButtonIsTouchZeroAndMouseButtonZero) {
+  Feed({Button(true, SDL_BUTTON_LEFT, 100, 200)});
+  EXPECT_EQ(input.touchCount(), 0) << "nothing before the input step";
+  Frames(1);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(input.GetTouch(0).position, Vector2(100, 200));
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  Feed({Motion(110, 190)});
+  Frames(1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(input.mousePosition(), Vector2(110, 190));
+  Feed({Button(false, SDL_BUTTON_LEFT, 110, 190)});
+  Frames(1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  Frames(1);
+  EXPECT_EQ(input.touchCount(), 0);
+  EXPECT_FALSE(input.GetMouseButton(0));
+}
+
+TEST_F(WindowSourceTest, RightButtonIsASecondTouchAndMouseButtonOne) {
+  Feed({Button(true, SDL_BUTTON_LEFT, 1, 1), Button(true, SDL_BUTTON_RIGHT, 5, 5)});
+  Frames(1);
+  ASSERT_EQ(input.touchCount(), 2);
+  EXPECT_EQ(input.GetTouch(1).fingerId, 1);
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_TRUE(input.GetMouseButton(1));
+  Feed({Motion(9, 9)});
+  Frames(1);
+  EXPECT_EQ(input.FindTouch(1)->position, Vector2(9, 9));
+}
+
+TEST_F(WindowSourceTest, KeysWithACodeArriveAndRepeatsAddNothing) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_SPACE;
+  Feed({key});
+  Frames(1);
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Space));
+  key.key.repeat = 1;
+  Feed({key});
+  Frames(1);
+  EXPECT_FALSE(input.GetKeyDown(KeyCode::Space));
+  EXPECT_TRUE(input.GetKey(KeyCode::Space));
+  key.type = SDL_KEYUP;
+  key.key.repeat = 0;
+  Feed({key});
+  Frames(1);
+  EXPECT_TRUE(input.GetKeyUp(KeyCode::Space));
 }
 
 }  // namespace
