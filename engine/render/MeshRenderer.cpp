@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <cmath>
+
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -61,17 +63,17 @@ const Mesh* MeshRenderer::drawnMesh() const {
 }
 
 Bounds TransformBounds(const Bounds& local, const Matrix4& localToWorld) {
-  const Vector3 lo = local.Min();
-  const Vector3 hi = local.Max();
+  // The box around the moved corners, without moving all eight: each world
+  // half extent is the sum of the absolute matrix entries times the local
+  // ones (Arvo).
   Bounds out;
-  for (int i = 0; i < 8; ++i) {
-    const Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-    const Vector3 p = math::MultiplyPoint(localToWorld, corner);
-    if (i == 0) {
-      out = Bounds(p, Vector3(0.0f));
-    } else {
-      out.Encapsulate(p);
+  out.center = math::MultiplyPoint(localToWorld, local.center);
+  for (int row = 0; row < 3; ++row) {
+    float e = 0.0f;
+    for (int col = 0; col < 3; ++col) {
+      e += std::fabs(localToWorld[col][row]) * local.extents[col];
     }
+    out.extents[row] = e;
   }
   return out;
 }

@@ -20,6 +20,8 @@
 
 namespace engine {
 
+struct RenderView;
+
 class MeshFilter : public Component {
  public:
   using Component::Component;
@@ -69,6 +71,8 @@ class Renderer : public Behaviour {
   // local-to-world matrix unless the mesh is built in world space) and its
   // world bounds.
   virtual const Mesh* drawnMesh() const = 0;
+  // Called before each view gathers this renderer (billboards turn here).
+  virtual void OnWillRenderView(const RenderView& view) { (void)view; }
   virtual Matrix4 drawMatrix() const;
   Bounds bounds() const;
 

@@ -22,6 +22,27 @@ Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
   return glm::translate(turn, -position);
 }
 
+Frustum::Frustum(const Matrix4& m) {
+  // Rows of the clip matrix combine into the six side planes (Gribb and
+  // Hartmann); GL clip space has -w <= x, y, z <= w.
+  const glm::mat4 t = glm::transpose(m);
+  planes_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+}
+
+bool Frustum::Overlaps(const Bounds& b) const {
+  for (const Vector4& p : planes_) {
+    const Vector3 n(p);
+    // The corner farthest along the plane's inward normal.
+    const Vector3 corner = b.center + Vector3(n.x >= 0 ? b.extents.x : -b.extents.x,
+                                              n.y >= 0 ? b.extents.y : -b.extents.y,
+                                              n.z >= 0 ? b.extents.z : -b.extents.z);
+    if (math::Dot(n, corner) + p.w < 0.0f) {
+      return false;
+    }
+  }
+  return true;
+}
+
 RenderView RenderView::FromPose(const Vector3& position, const Quaternion& rotation,
                                 float fovYDegrees, float aspect, float nearPlane, float farPlane) {
   RenderView v;
@@ -55,7 +76,9 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
                            std::vector<DrawItem>& transparent) const {
   opaque.clear();
   transparent.clear();
-  for (const Renderer* r : context_.FindObjectsOfType<Renderer>()) {
+  const Frustum frustum(view.projection * view.view);
+  for (Renderer* r : context_.FindObjectsOfType<Renderer>()) {
+    r->OnWillRenderView(view);
     const Mesh* mesh = r->drawnMesh();
     if (mesh == nullptr || mesh->triangleCount() == 0) {
       continue;
@@ -69,6 +92,9 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     item.mesh = mesh;
     item.material = material != nullptr ? material : &plain_;
     item.model = r->drawMatrix();
+    if (!frustum.Overlaps(TransformBounds(mesh->bounds(), item.model))) {
+      continue;
+    }
     const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
     item.depth = (view.view * Vector4(centre, 1.0f)).z;
     item.sortingOrder = r->sortingOrder;

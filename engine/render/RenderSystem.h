@@ -6,10 +6,12 @@
 // everything else (renderers, materials, meshes) behaves the same.
 //
 // What is drawn: every enabled renderer on an object active in the
-// hierarchy whose layer is in the view's culling mask and whose mesh has
-// triangles. Opaque ones go first, nearest first (cheaper on the depth
-// test); transparent ones after, by sortingOrder, then farthest first, so
-// nearer glass covers farther glass.
+// hierarchy whose layer is in the view's culling mask, whose mesh has
+// triangles and whose world bounds reach into the view. Every enabled
+// renderer hears OnWillRenderView before each view looks at it, so it can
+// shape its mesh to the camera. Opaque ones go first, nearest first
+// (cheaper on the depth test); transparent ones after, by sortingOrder,
+// then farthest first, so nearer glass covers farther glass.
 //
 // Views come from a view source (the cameras); without one, the scene is
 // seen from (0, 1, -10) looking along +Z with a 60 degree vertical field of
@@ -21,6 +23,7 @@
 // The headless screen is 1080 x 1920 pixels.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -39,6 +42,18 @@ namespace engine {
 Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane);
 // World to camera space for a camera at `position` turned by `rotation`.
 Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation);
+
+// The six planes of what a view-projection matrix sees.
+class Frustum {
+ public:
+  explicit Frustum(const Matrix4& viewProjection);
+  // False only when the box lies wholly outside one plane (a box near a
+  // corner may pass: drawing it is harmless).
+  bool Overlaps(const Bounds& bounds) const;
+
+ private:
+  std::array<Vector4, 6> planes_;
+};
 
 // One camera's look at the scene.
 struct RenderView {

@@ -203,6 +203,43 @@ TEST_F(RenderSystemTest, EveryViewOfTheSourceIsDrawnInOrder) {
   EXPECT_EQ(render.drawCount(), 2);
 }
 
+TEST_F(RenderSystemTest, WhatLiesOutsideTheViewIsLeftOut) {
+  Attach();
+  // The default view: from (0, 1, -10) along +Z, 60 degrees high, 540:960.
+  Box("ahead", {0, 1, 0});
+  Box("behind", {0, 1, -20});
+  Box("beyondFar", {0, 1, 1200});
+  Box("farLeft", {-50, 1, 0});
+  Box("above", {0, 40, 0});
+  Box("edge", {-3.3f, 1, 0});  // mostly off the left edge, a corner inside
+  Frames(1);
+  EXPECT_EQ(LastOpaque(), (std::vector<std::string>{"ahead", "edge"}));
+}
+
+class ViewHearer : public MeshRenderer {
+ public:
+  using MeshRenderer::MeshRenderer;
+  std::vector<Vector3> heard;
+  void OnWillRenderView(const RenderView& view) override { heard.push_back(view.position); }
+};
+
+TEST_F(RenderSystemTest, RenderersHearEachViewBeforeItLooks) {
+  Attach();
+  auto& go = Make("hearer");
+  go.AddComponent<MeshFilter>().SetSharedMesh(Mesh::Box());
+  auto& r = go.AddComponent<ViewHearer>();
+  render.SetViewSource([](int, int) {
+    return std::vector<RenderView>{RenderView::FromPose({0, 0, -5}, math::Identity(), 60, 1),
+                                   RenderView::FromPose({0, 0, 5}, math::Euler(0, 180, 0), 60, 1)};
+  });
+  Frames(1);
+  EXPECT_EQ(r.heard, (std::vector<Vector3>{{0, 0, -5}, {0, 0, 5}}));
+  EXPECT_EQ(render.drawCount(), 2) << "seen from both sides";
+  r.SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(r.heard.size(), 2u);
+}
+
 // Captures are read once, after the frame's drawing and debug GUI.
 class GuiMark : public Behaviour {
  public:
