@@ -13,6 +13,8 @@
 //  - The angle wraps are closed-form: the result is what repeated turns of
 //    360 give, without looping; a non-finite angle gives the left edge.
 //  - GetRandom of an empty sequence throws std::out_of_range.
+//  - SetDissolve holds the material weakly (a freed material is no longer
+//    touched); each material has at most one dissolve tween.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +28,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/tween/TweenManager.h"
 #include "game/foundation/Interval.h"
 #include "game/foundation/Statics.h"
+
+namespace engine {
+class Animation;
+class Animator;
+class Material;
+class ParticleSystem;
+}  // namespace engine
 
 namespace towline {
 
@@ -78,6 +88,25 @@ class Extansions {
   // std::out_of_range.
   static float Volume(const std::vector<engine::Vector3>& vertices,
                       const std::vector<int>& triangles);
+
+  // Null-safe players; a missing target does nothing (SafePlay with a name
+  // logs the error line "animation == null").
+  static void SafePlay(const engine::Ref<engine::Animation>& animation,
+                       std::string_view animationName);
+  static void SafePlay(const engine::Ref<engine::Animation>& animation);
+  static void SafeStop(const engine::Ref<engine::Animation>& animation);
+  static void SafeStop(const engine::Ref<engine::Animation>& animation,
+                       std::string_view animationName);
+  static void SafePlay(const engine::Ref<engine::ParticleSystem>& particles);
+  static void SafeStop(const engine::Ref<engine::ParticleSystem>& particles);
+  static void SafeAnimatorTrigger(const engine::Ref<engine::Animator>& animator,
+                                  std::string_view triggerParameter);
+  // Kills without completing (no completion callback runs).
+  static void SafeKill(engine::TweenRef tween);
+  // Kills the material's dissolve tween, then tweens "_Dissolve" to 0 when
+  // active, else to 1, over `duration` seconds, linear.
+  static void SetDissolve(const std::shared_ptr<engine::Material>& material, bool isActive,
+                          float duration);
 
   // Components and sequences.
   template <class T>

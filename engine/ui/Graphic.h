@@ -1,0 +1,134 @@
+// Things drawn on a canvas (images, texts) and text drawn in the world.
+//
+// A graphic with `raycastTarget` set is what pointer events find under the
+// pointer. Headless runs draw nothing; the fields are kept for the window's
+// drawing and for the game's reads.
+#pragma once
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+class Graphic : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+
+  Color color = Color::White();
+  bool raycastTarget = true;
+
+  RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
+  Canvas* canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+  // The colour's alpha times the canvas groups' above.
+  float EffectiveAlpha() const { return color.a * CanvasGroup::AlphaOf(gameObject()); }
+
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("color", color);
+    v.Field("raycastTarget", raycastTarget);
+  }
+};
+
+class Image final : public Graphic {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+  // Fill origins: horizontal 0 left, 1 right; vertical 0 bottom, 1 top;
+  // radial 0 bottom, 1 right, 2 top, 3 left.
+  using Graphic::Graphic;
+
+  std::string sprite;  // asset name; empty for none
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  bool preserveAspect = false;
+
+  float fillAmount() const { return fillAmount_; }
+  // Clamped to [0, 1].
+  void SetFillAmount(float amount) { fillAmount_ = math::Clamp01(amount); }
+
+  // Whether a point of the rectangle, in [0, 1] x [0, 1] from its bottom
+  // left, is drawn by the fill (always true unless `type` is Filled).
+  bool FillCovers(const Vector2& point) const;
+
+  template <class V>
+  void Visit(V& v) {
+    Graphic::Visit(v);
+    v.Field("sprite", sprite);
+    v.Field("type", type);
+    v.Field("fillMethod", fillMethod);
+    v.Field("fillAmount", fillAmount_);
+    v.Field("fillOrigin", fillOrigin);
+    v.Field("fillClockwise", fillClockwise);
+    v.Field("preserveAspect", preserveAspect);
+  }
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+class Text final : public Graphic {
+ public:
+  using Graphic::Graphic;
+
+  std::string text;
+  int fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool supportRichText = true;
+
+  template <class V>
+  void Visit(V& v) {
+    Graphic::Visit(v);
+    v.Field("text", text);
+    v.Field("fontSize", fontSize);
+    v.Field("fontStyle", fontStyle);
+    v.Field("alignment", alignment);
+    v.Field("supportRichText", supportRichText);
+  }
+};
+
+// Text placed in the world at its object (labels over objects), facing
+// whatever its object faces.
+class WorldText final : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+
+  std::string text;
+  float fontSize = 4.0f;  // world units per line
+  Color color = Color::White();
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool richText = true;
+
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("text", text);
+    v.Field("fontSize", fontSize);
+    v.Field("color", color);
+    v.Field("fontStyle", fontStyle);
+    v.Field("alignment", alignment);
+    v.Field("richText", richText);
+  }
+};
+
+}  // namespace engine
