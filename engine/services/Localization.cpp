@@ -50,6 +50,19 @@ bool Localization::LoadLanguage(const std::string& language, std::string_view js
   return true;
 }
 
+bool Localization::LoadFile(const std::string& language, const std::string& path,
+                            std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string why;
+  if (!in || !LoadLanguage(language, text.str(), why)) {
+    error = path + ": " + (why.empty() ? "cannot be read" : why);
+    return false;
+  }
+  return true;
+}
+
 bool Localization::LoadDirectory(const std::string& directory, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -57,22 +70,30 @@ bool Localization::LoadDirectory(const std::string& directory, std::string& erro
     error = directory + ": no such folder";
     return false;
   }
-  std::vector<fs::path> files;
+  // (language, file) in name order: the folder's own files first.
+  std::vector<std::pair<std::string, fs::path>> files;
+  std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(directory, ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".json") {
-      files.push_back(entry.path());
+    if (entry.is_directory()) {
+      folders.push_back(entry.path());
+    } else if (entry.is_regular_file() && entry.path().extension() == ".json") {
+      files.emplace_back(language_, entry.path());
     }
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string why;
-    if (!in || !LoadLanguage(file.stem().string(), text.str(), why)) {
-      error = file.string() + ": " + (why.empty() ? "cannot be read" : why);
-      return false;
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& folder : folders) {
+    std::vector<std::pair<std::string, fs::path>> inner;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json") {
+        inner.emplace_back(folder.filename().string(), entry.path());
+      }
     }
+    std::sort(inner.begin(), inner.end());
+    files.insert(files.end(), inner.begin(), inner.end());
+  }
+  for (const auto& [language, file] : files) {
+    if (!LoadFile(language, file.string(), error)) return false;
   }
   return true;
 }

@@ -1,5 +1,9 @@
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/services/Localization.h"
 #include "engine/testing/EngineFixture.h"
@@ -53,6 +57,30 @@ TEST_F(LocalizationTest, MissingKeyWarnsOnce) {
   EXPECT_EQ(ctx.log().Count("No.Such"), 1);
 }
 
+TEST(LocalizationFolder, FilesMergeIntoTheCurrentLanguageAndSubFoldersNameLanguages) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("towline_strings_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "de");
+  std::ofstream(dir / "a.json") << R"({"A": {"One": "one"}})";
+  std::ofstream(dir / "b.json") << R"({"B": {"Two": "two"}, "A": {"One": "uno"}})";
+  std::ofstream(dir / "de" / "x.json") << R"({"B": {"Two": "zwei"}})";
+  Context ctx;
+  ctx.log().SetStderr(false);
+  auto& strings = ctx.Get<Localization>();
+  std::string error;
+  ASSERT_TRUE(strings.LoadDirectory(dir.string(), error)) << error;
+  EXPECT_EQ(strings.Get("A.One"), "uno") << "later files win";
+  EXPECT_EQ(strings.Get("B.Two"), "two");
+  strings.SetLanguage("de");
+  EXPECT_EQ(strings.Get("B.Two"), "zwei");
+  EXPECT_EQ(strings.Get("A.One"), "uno");
+  std::ofstream(dir / "c.json") << "{";
+  EXPECT_FALSE(strings.LoadDirectory(dir.string(), error));
+  EXPECT_NE(error.find("c.json"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST_F(LocalizationTest, MalformedTableIsRefusedWithTheKey) {
   std::string error;
   EXPECT_FALSE(strings.LoadLanguage("xx", R"({"A": {"B": 3}})", error));
@@ -66,8 +94,7 @@ TEST_F(LocalizationTest, ProjectStringsFolderLoads) {
   Localization& fresh = ctx.Get<Localization>();
   std::string error;
   ASSERT_TRUE(fresh.LoadDirectory(std::string(root) + "/assets/strings", error)) << error;
-  fresh.SetLanguage("en");
-  EXPECT_TRUE(fresh.Has("PopupNoConnection.NoAdToShow"));
+  EXPECT_TRUE(fresh.Has("PopupNoConnection.NoInternet"));
   std::string missing;
   EXPECT_FALSE(fresh.LoadDirectory(std::string(root) + "/assets/no-such-folder", missing));
 }
