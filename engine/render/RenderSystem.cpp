@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -15,6 +16,14 @@ Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, floa
     aspect = 1.0f;
   }
   return glm::perspectiveLH_NO(fovYDegrees * math::kDeg2Rad, aspect, nearPlane, farPlane);
+}
+
+Matrix4 OrthographicMatrix(float halfHeight, float aspect, float nearPlane, float farPlane) {
+  if (!(aspect > 0.0f)) {
+    aspect = 1.0f;
+  }
+  const float halfWidth = halfHeight * aspect;
+  return glm::orthoLH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, farPlane);
 }
 
 Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
@@ -52,6 +61,19 @@ RenderView RenderView::FromPose(const Vector3& position, const Quaternion& rotat
   return v;
 }
 
+RenderView RenderView::FromCamera(const Camera& camera, float aspect) {
+  const Transform& t = camera.transform();
+  RenderView v;
+  v.position = t.position();
+  v.view = ViewMatrix(v.position, t.rotation());
+  v.projection = camera.orthographic ? OrthographicMatrix(camera.orthographicSize, aspect,
+                                                          camera.nearClipPlane, camera.farClipPlane)
+                                     : PerspectiveMatrix(camera.fieldOfView, aspect,
+                                                         camera.nearClipPlane, camera.farClipPlane);
+  v.clearColor = camera.backgroundColor;
+  return v;
+}
+
 RenderSystem::RenderSystem(Context& context) : context_(context) {
   drawHook_ = context_.AddHook(Phase::Draw, [this] { Draw(); });
   endHook_ = context_.AddHook(Phase::FrameEnd, [this] { SaveCaptures(); });
@@ -68,8 +90,20 @@ std::vector<RenderView> RenderSystem::Views() const {
   if (viewSource_) {
     return viewSource_(w, h);
   }
+  std::vector<const Camera*> cameras;
+  if (const auto* registry = context_.Find<CameraRegistry>()) {
+    for (const Camera* c : registry->cameras) {
+      if (c->isActiveAndEnabled()) cameras.push_back(c);
+    }
+  }
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
-  return {RenderView::FromPose({0.0f, 1.0f, -10.0f}, math::Identity(), 60.0f, aspect)};
+  std::vector<RenderView> views;
+  for (const Camera* c : cameras) {
+    views.push_back(RenderView::FromCamera(*c, aspect));
+  }
+  return views;
 }
 
 void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque,

@@ -13,9 +13,11 @@
 // (cheaper on the depth test); transparent ones after, by sortingOrder,
 // then farthest first, so nearer glass covers farther glass.
 //
-// Views come from a view source (the cameras); without one, the scene is
-// seen from (0, 1, -10) looking along +Z with a 60 degree vertical field of
-// view, so a window shows something before any camera exists.
+// Views come from the cameras (engine/camera): every enabled camera on an
+// active object, lowest depth first (equal depths in creation order), each
+// clearing to its background colour. With no camera nothing is drawn and
+// the frame keeps the host's clear (black). A view source, when set,
+// replaces the cameras (tests, tools).
 //
 // Screen capture: CaptureScreenshot(path) saves the frame as a PNG file at
 // the end of the current frame (after drawing and the debug GUI). Headless
@@ -38,8 +40,12 @@
 
 namespace engine {
 
+class Camera;
+
 // Left-handed perspective (camera looking along +Z) onto OpenGL clip space.
 Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+// Left-handed orthographic projection, `halfHeight` half the view's height.
+Matrix4 OrthographicMatrix(float halfHeight, float aspect, float nearPlane, float farPlane);
 // World to camera space for a camera at `position` turned by `rotation`.
 Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation);
 
@@ -66,6 +72,8 @@ struct RenderView {
   bool clear = true;
   unsigned cullingMask = Layers::kAll;
 
+  // A camera's view of a screen `aspect` wide for its height.
+  static RenderView FromCamera(const Camera& camera, float aspect);
   static RenderView FromPose(const Vector3& position, const Quaternion& rotation, float fovYDegrees,
                              float aspect, float nearPlane = 0.3f, float farPlane = 1000.0f);
 };

@@ -1,6 +1,6 @@
 // Trails: a flat ribbon along the path its object travelled, in world
 // space, so moving or re-parenting the object later leaves the ribbon where
-// it was drawn (skid marks stay on the road).
+// it was drawn (marks stay where they were made).
 //
 // While `emitting`, each late update adds the object's position once it is
 // at least `minVertexDistance` from the last point. Points older than

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/Camera.h"
+#include "engine/input/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -50,7 +52,10 @@ class RecordingBackend : public RenderBackend {
 class RenderSystemTest : public testing::EngineFixture {
  protected:
   RenderSystemTest() : render(ctx.Get<RenderSystem>()) {
-    // The default view looks along +Z from (0, 1, -10).
+    // The scene's camera looks along +Z from (0, 1, -10).
+    auto& eye = Make("camera");
+    eye.transform().SetPosition({0, 1, -10});
+    camera = &eye.AddComponent<Camera>();
   }
   ~RenderSystemTest() override { render.AttachBackend(nullptr); }
 
@@ -75,6 +80,7 @@ class RenderSystemTest : public testing::EngineFixture {
   }
 
   RenderSystem& render;
+  Camera* camera = nullptr;
   RecordingBackend backend{[](const Mesh* m) { return m->name; }};
 };
 
@@ -205,7 +211,7 @@ TEST_F(RenderSystemTest, EveryViewOfTheSourceIsDrawnInOrder) {
 
 TEST_F(RenderSystemTest, WhatLiesOutsideTheViewIsLeftOut) {
   Attach();
-  // The default view: from (0, 1, -10) along +Z, 60 degrees high, 540:960.
+  // The camera: from (0, 1, -10) along +Z, 60 degrees high, 540:960.
   Box("ahead", {0, 1, 0});
   Box("behind", {0, 1, -20});
   Box("beyondFar", {0, 1, 1200});
@@ -238,6 +244,47 @@ TEST_F(RenderSystemTest, RenderersHearEachViewBeforeItLooks) {
   r.SetEnabled(false);
   Frames(1);
   EXPECT_EQ(r.heard.size(), 2u);
+}
+
+TEST_F(RenderSystemTest, EnabledCamerasDrawLowestDepthFirst) {
+  Attach();
+  Box("a", {0, 1, 0});
+  camera->depth = 2;
+  camera->backgroundColor = Color::Red();
+  auto& second = Make("second").AddComponent<Camera>();
+  second.transform().SetPosition({0, 1, -5});
+  second.depth = 1;
+  auto& off = Make("off").AddComponent<Camera>();
+  off.SetEnabled(false);
+  const auto views = render.Views();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].position, Vector3(0, 1, -5));
+  EXPECT_EQ(views[1].clearColor, Color::Red());
+  Frames(1);
+  EXPECT_EQ(render.drawCount(), 2);
+
+  camera->gameObject().SetActive(false);
+  second.SetEnabled(false);
+  backend.views.clear();
+  Frames(1);
+  EXPECT_TRUE(backend.views.empty()) << "no camera, nothing drawn";
+}
+
+// What the renderer draws lands where the camera says a point is on screen.
+TEST_F(RenderSystemTest, CameraViewsAgreeWithTheCamerasScreenPoints) {
+  ctx.Get<Screen>().SetSize(540, 960);
+  camera->transform().SetEulerAngles({20, 30, 0});
+  for (bool ortho : {false, true}) {
+    camera->orthographic = ortho;
+    const RenderView v = RenderView::FromCamera(*camera, 540.0f / 960.0f);
+    for (const Vector3& p : {Vector3(0, 0, 5), Vector3(2, -1, 8), Vector3(-3, 2, 20)}) {
+      const Vector4 c = v.projection * v.view * Vector4(p, 1);
+      const Vector2 pixel((c.x / c.w + 1) * 0.5f * 540, (1 - c.y / c.w) * 0.5f * 960);
+      const Vector3 expected = camera->WorldToScreenPoint(p);
+      EXPECT_NEAR(pixel.x, expected.x, 0.05f) << (ortho ? "ortho " : "perspective ") << p.z;
+      EXPECT_NEAR(pixel.y, expected.y, 0.05f) << (ortho ? "ortho " : "perspective ") << p.z;
+    }
+  }
 }
 
 // Captures are read once, after the frame's drawing and debug GUI.

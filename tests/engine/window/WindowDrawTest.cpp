@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Light.h"
@@ -226,6 +227,29 @@ TEST_F(WindowFixture, RunTimeMeshesDrawAndRedrawWhenChanged) {
   const Image frame = Capture();
   ExpectColour(frame, Pixel({0.5f, 0.5f, 0}), 51, 102, 153, "rebuilt");
   ExpectColour(frame, Pixel({-0.5f, 0.5f, 0}), 255, 0, 0, "rebuilt");
+}
+
+TEST_F(WindowFixture, TheSceneCameraPutsThingsWhereItsScreenPointsSay) {
+  ctx.Get<RenderSystem>().SetViewSource(nullptr);
+  auto& eye = ctx.CreateObject("camera");
+  eye.SetTag(Camera::kMainCameraTag);
+  eye.transform().SetPosition({0, 6, -12});
+  eye.transform().SetEulerAngles({20, 10, 0});
+  auto& camera = eye.AddComponent<Camera>();
+  camera.backgroundColor = Color(0.5f, 0.5f, 0.5f);
+  Shape("strip", Mesh::Plane({4, 40}), {0, 0, 10}, Color(0.2f, 0.2f, 0.2f));
+  Shape("long box", Mesh::Box({1, 1, 2}), {0, 0.5f, 2}, Color::Red());
+  Shape("small box", Mesh::Box(), {1, 0.5f, 8}, Color::Blue());
+  const Image frame = Capture();
+  const auto at = [&](const Vector3& p) { return Vector2(camera.WorldToScreenPoint(p)); };
+  ExpectColour(frame, at({0, 1.0f, 2}), 255, 0, 0, "long box top");
+  ExpectColour(frame, at({1, 1.0f, 8}), 0, 0, 255, "small box top");
+  ExpectColour(frame, at({-1.5f, 0, 15}), 51, 51, 51, "strip");
+  ExpectColour(frame, at({0, 20, 100}), 128, 128, 128, "sky");
+
+  camera.SetEnabled(false);
+  const Image empty = Capture();
+  ExpectColour(empty, at({0, 1.0f, 2}), 0, 0, 0, "no camera");
 }
 
 // Counts pixels of one colour inside a rectangle of the frame.
