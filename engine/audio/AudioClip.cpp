@@ -70,7 +70,8 @@ bool ReadFormat(std::string_view chunk, Format& f, std::string& error) {
 
 }  // namespace
 
-AudioClipRef ParseWav(std::string_view bytes, const std::string& name, std::string& error) {
+std::shared_ptr<AudioClip> ParseWav(std::string_view bytes, const std::string& name,
+                                    std::string& error) {
   if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
     error = name + ": not a RIFF/WAVE file";
     return nullptr;
@@ -123,7 +124,7 @@ AudioClipRef ParseWav(std::string_view bytes, const std::string& name, std::stri
   return std::make_shared<AudioClip>(name, format.channels, format.rate, std::move(samples));
 }
 
-AudioClipRef LoadWav(const std::string& path, std::string& error) {
+std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
@@ -132,7 +133,8 @@ AudioClipRef LoadWav(const std::string& path, std::string& error) {
   std::ostringstream text;
   text << in.rdbuf();
   std::string why;
-  AudioClipRef clip = ParseWav(text.str(), std::filesystem::path(path).stem().string(), why);
+  std::shared_ptr<AudioClip> clip =
+      ParseWav(text.str(), std::filesystem::path(path).stem().string(), why);
   if (!clip) {
     error = path + ": " + why.substr(why.find(": ") + 2);
   }

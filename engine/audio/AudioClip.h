@@ -46,9 +46,11 @@ class AudioClip {
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 // Reads WAV bytes; null with the reason in `error` when refused.
-AudioClipRef ParseWav(std::string_view bytes, const std::string& name, std::string& error);
-// Reads a WAV file; the clip is named after the file's stem.
-AudioClipRef LoadWav(const std::string& path, std::string& error);
+std::shared_ptr<AudioClip> ParseWav(std::string_view bytes, const std::string& name,
+                                    std::string& error);
+// Reads a WAV file; the clip is named after the file's stem. Its shape fits
+// an asset loader for clips.
+std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string& error);
 // WAV bytes of 16-bit PCM (for tools and tests).
 std::string EncodeWav16(int channels, int frequency, const std::vector<std::int16_t>& samples);
 

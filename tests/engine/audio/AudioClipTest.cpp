@@ -1,8 +1,11 @@
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 
@@ -86,6 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadWav{"Truncated", Wav(1, 1, 8000, 16, "xxxx").substr(0, 58),
                              "runs past the end"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(WavTest, LoadsAFileNamedAfterItsStem) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("towline_beep_" + std::to_string(::getpid()) + ".wav");
+  std::ofstream(path, std::ios::binary)
+      << EncodeWav16(1, 44100, std::vector<std::int16_t>(441, 1000));
+  std::string error;
+  AudioClipRef clip = LoadWav(path.string(), error);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->name(), path.stem().string());
+  EXPECT_NEAR(clip->length(), 0.01f, 1e-6f);
+}
 
 TEST(WavTest, MissingFileNamesThePath) {
   std::string error;
