@@ -63,7 +63,7 @@ bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
     return false;
   }
   UpdateDrawableSize();
-  ApplySwapInterval();
+  ApplySettings();
   context_.app().SetHeadless(false);
   context_.Get<RenderSystem>().AttachBackend(renderer_.get());
   inputSource_ = &context_.Get<Input>().AddSource<WindowInputSource>();
@@ -195,7 +195,17 @@ void WindowHost::RaisePending() {
   }
 }
 
-void WindowHost::ApplySwapInterval() {
+void WindowHost::ApplySettings() {
+  // A sleep timeout of -1 keeps the screen awake; anything else leaves it to
+  // the system.
+  const bool awake = context_.app().sleepTimeout == -1;
+  if (awake == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) {
+    if (awake) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  }
   const int wanted = context_.app().vSyncCount > 0 ? context_.app().vSyncCount : 0;
   if (wanted == swapInterval_) {
     return;
@@ -239,7 +249,7 @@ void WindowHost::RunFrame() {
   if (stopped_) {
     return;
   }
-  ApplySwapInterval();
+  ApplySettings();
   const Uint64 start = SDL_GetPerformanceCounter();
   lastFrame_ = lastStart_ == 0 ? 1.0 / 60.0
                                : static_cast<double>(start - lastStart_) /

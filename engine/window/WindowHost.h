@@ -6,8 +6,8 @@
 // - Frame time is real time from SDL's performance counter (the first frame
 //   counts 1/60 s). Vertical sync follows Application::vSyncCount and, with
 //   it off, a positive Application::targetFrameRate caps the rate (-1: as
-//   fast as it goes); both are read every frame, so the game can change
-//   them at any time.
+//   fast as it goes). A sleep timeout of -1 keeps the screen saver off.
+//   All are read every frame, so the game can change them at any time.
 // - Focus lost / gained become the application focus call, minimised /
 //   restored the pause call, and closing the window (or Quit from game
 //   code, or RequestQuit) the quit call; all are raised at the next frame
@@ -105,7 +105,7 @@ class WindowHost final : public Host {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void Queue(Kind kind, bool value) { pending_.push_back({kind, value}); }
   void RaisePending();
-  void ApplySwapInterval();
+  void ApplySettings();
   void UpdateDrawableSize();
   void Pace(Uint64 frameStart);
 

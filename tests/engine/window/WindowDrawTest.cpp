@@ -252,6 +252,20 @@ TEST_F(WindowFixture, TheSceneCameraPutsThingsWhereItsScreenPointsSay) {
   ExpectColour(empty, at({0, 1.0f, 2}), 0, 0, 0, "no camera");
 }
 
+TEST_F(WindowFixture, ResizingChangesTheDrawableTheScreenAndTheCapture) {
+  SDL_SetWindowSize(host->window(), 400, 700);
+  host->RunFrames(3);
+  EXPECT_EQ(host->drawableWidth(), 400);
+  EXPECT_EQ(host->drawableHeight(), 700);
+  EXPECT_EQ(ctx.Get<Screen>().width(), 400);
+  Shape("box", Mesh::Box(), {0, 0, 0}, Color::Red());
+  const Image frame = Capture();
+  EXPECT_EQ(frame.width, 400);
+  EXPECT_EQ(frame.height, 700);
+  ExpectColour(frame, Pixel({0, 0, -0.5f}), 255, 0, 0, "centre");
+  ExpectColour(frame, {399, 699}, 51, 102, 153, "corner");
+}
+
 // Counts pixels of one colour inside a rectangle of the frame.
 int CountColour(const Image& image, const Vector2& from, const Vector2& to, int r, int g, int b) {
   int n = 0;
@@ -374,7 +388,7 @@ TEST_F(WindowFixture, MouseReachesTheInputSinkAndF11IsTheHosts) {
   EXPECT_FALSE(host->fullscreen());
 }
 
-TEST_F(WindowFixture, FrameRateTargetAndVerticalSyncFollowTheApplication) {
+TEST_F(WindowFixture, FrameRateVerticalSyncAndSleepFollowTheApplication) {
   ctx.app().vSyncCount = 0;
   ctx.app().targetFrameRate = 30;
   host->RunFrames(4);
@@ -384,6 +398,13 @@ TEST_F(WindowFixture, FrameRateTargetAndVerticalSyncFollowTheApplication) {
   ctx.app().vSyncCount = 1;
   host->RunFrame();
   EXPECT_EQ(host->swapInterval(), 1);
+
+  ctx.app().sleepTimeout = -1;
+  host->RunFrame();
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  ctx.app().sleepTimeout = -2;
+  host->RunFrame();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 }  // namespace
