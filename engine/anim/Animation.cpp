@@ -11,19 +11,27 @@ float AnimationState::normalizedTime() const {
   return l > 0.0f ? static_cast<float>(time / l) : 0.0f;
 }
 
-void Animation::SyncStates() {
-  // Clips set straight into the fields (scene data) get their states here.
-  const std::size_t count = clips.size() + (clip ? 1 : 0);
-  if (count == syncedClips_) {
-    return;
+AnimationState* Animation::FindState(std::string_view name) {
+  for (AnimationState& s : states_) {
+    if (s.name == name) return &s;
   }
-  syncedClips_ = count;
+  return nullptr;
+}
+
+void Animation::SyncStates() {
+  // Clips set straight into the fields (scene data, or code replacing the
+  // default clip) get their states here.
   auto add = [this](const ClipRef& c) {
     if (!c) return;
     for (const AnimationState& s : states_) {
       if (s.clip == c) return;
     }
-    if (Find(c->name) != nullptr) return;
+    if (AnimationState* s = FindState(c->name)) {
+      if (s->playing) return;  // a clip of the same name is in use
+      s->clip = c;
+      s->wrapMode = c->wrapMode;
+      return;
+    }
     states_.push_back({c->name, c, 1.0f, c->wrapMode, 0.0, false});
   };
   add(clip);
@@ -32,10 +40,7 @@ void Animation::SyncStates() {
 
 AnimationState* Animation::Find(std::string_view name) {
   SyncStates();
-  for (AnimationState& s : states_) {
-    if (s.name == name) return &s;
-  }
-  return nullptr;
+  return FindState(name);
 }
 
 const AnimationState* Animation::Find(std::string_view name) const {
@@ -51,7 +56,6 @@ void Animation::AddClip(ClipRef c, std::string name) {
   if (name.empty()) {
     name = c->name;
   }
-  SyncStates();
   if (AnimationState* s = Find(name)) {
     s->clip = c;
     s->wrapMode = c->wrapMode;
@@ -59,7 +63,6 @@ void Animation::AddClip(ClipRef c, std::string name) {
   }
   clips.push_back(c);
   states_.push_back({std::move(name), c, 1.0f, c->wrapMode, 0.0, false});
-  syncedClips_ = clips.size() + (clip ? 1 : 0);
 }
 
 int Animation::GetClipCount() const {
@@ -87,6 +90,12 @@ bool Animation::Play() {
     return false;
   }
   SyncStates();
+  for (AnimationState& s : states_) {
+    if (s.clip == clip) {
+      Start(s);
+      return true;
+    }
+  }
   return Play(clip->name);
 }
 

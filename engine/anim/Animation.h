@@ -80,12 +80,12 @@ class Animation : public Behaviour {
 
  private:
   void SyncStates();
+  AnimationState* FindState(std::string_view name);
   AnimationState* Find(std::string_view name);
   const AnimationState* Find(std::string_view name) const;
   void Start(AnimationState& state);
 
   std::vector<AnimationState> states_;
-  std::size_t syncedClips_ = static_cast<std::size_t>(-1);
   std::uint64_t generation_ = 0;
   bool fresh_ = false;  // the playing clip has not stepped yet
   std::set<std::string> unheard_;

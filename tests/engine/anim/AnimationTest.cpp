@@ -164,6 +164,22 @@ TEST_F(AnimationTest, PlayStopLengthsAndUnknownClips) {
   EXPECT_FALSE(anim.isPlaying());
 }
 
+TEST_F(AnimationTest, ReplacingTheDefaultClipPlaysTheNewOne) {
+  Animation& anim = Player(Make("obj"), animtest::EventClip("first", WrapMode::Once));
+  anim.Play();
+  Frames(70);
+  anim.clip = animtest::EventClip("second", WrapMode::Loop);
+  ASSERT_TRUE(anim.Play());
+  EXPECT_TRUE(anim.IsPlaying("second"));
+  EXPECT_EQ(anim.GetClipCount(), 2);
+  auto renamed = animtest::EventClip("third", WrapMode::Loop);
+  anim.AddClip(renamed, "alias");
+  anim.clip = renamed;
+  ASSERT_TRUE(anim.Play());
+  EXPECT_TRUE(anim.IsPlaying("alias"));
+  EXPECT_EQ(anim.GetClipCount(), 3);
+}
+
 TEST_F(AnimationTest, TimeScaleZeroAndDisabledPlayerHoldTheClip) {
   Animation& anim = Player(Make("obj"), animtest::EventClip("clip", WrapMode::Once));
   anim.Play();
