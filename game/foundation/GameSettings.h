@@ -10,12 +10,36 @@
 // Current()`), copy what they need and keep no reference to it.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/services/RemoteSettings.h"
 
 namespace towline::GameSettings {
 
-struct Tow {
+// Maps every field a record visits, under the name it visits it by.
+class MappingVisitor {
+ public:
+  explicit MappingVisitor(engine::ServerObjectMappings& m) : m_(m) {}
+  template <class T>
+  void Field(std::string_view key, T& field) {
+    m_.Map(key, field);
+  }
+
+ private:
+  engine::ServerObjectMappings& m_;
+};
+
+template <class T>
+void MapVisited(engine::ServerObjectMappings& m, T& record) {
+  MappingVisitor v(m);
+  record.Visit(v);
+}
+
+struct Tow : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   int towingSpeed = 0;
   template <class V>
   void Visit(V& v) {
@@ -23,7 +47,8 @@ struct Tow {
   }
 };
 
-struct ChristmasFeatures {
+struct ChristmasFeatures : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   bool christmasOnOff = false;
   bool enviromentOnOff = false;
   bool xmasCarOnOff = false;
@@ -35,7 +60,8 @@ struct ChristmasFeatures {
   }
 };
 
-struct LevelSubsequence {
+struct LevelSubsequence : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   bool bonusLevelOnOff = false;
   std::string environmentName;
   int levelName = 0;  // index of the level scene this position plays
@@ -53,7 +79,8 @@ struct LevelSubsequence {
   }
 };
 
-struct Cars {
+struct Cars : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   int price = 0;
   bool rv = false;  // a reward-video car
   template <class V>
@@ -63,7 +90,8 @@ struct Cars {
   }
 };
 
-struct Levels {
+struct Levels : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   std::vector<Cars> cars;
   template <class V>
   void Visit(V& v) {
@@ -72,7 +100,8 @@ struct Levels {
 };
 
 // The four price curves share their keys.
-struct PriceCurve {
+struct PriceCurve : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   float increaseAdditionPeriod = 0.0f;
   float increaseAdditionValue = 0.0f;
   float price = 0.0f;
@@ -90,7 +119,8 @@ struct UpgradeStrenghtPrice : PriceCurve {};
 struct UpgradeTowSpeedPrice : PriceCurve {};
 struct UpgradeOfflineProfitPrice : PriceCurve {};
 
-struct UpgradOfflineProfitIncome {
+struct UpgradOfflineProfitIncome : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   int startIncome = 0;
   float upgradeStatValueStep = 0.0f;
   template <class V>
@@ -100,7 +130,8 @@ struct UpgradOfflineProfitIncome {
   }
 };
 
-struct OfflineUpgradeStat {
+struct OfflineUpgradeStat : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   UpgradOfflineProfitIncome upgradOfflineProfitIncome;
   UpgradeOfflineProfitPrice upgradeOfflineProfitPrice;
   template <class V>
@@ -110,7 +141,8 @@ struct OfflineUpgradeStat {
   }
 };
 
-struct Offlineincome {
+struct Offlineincome : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   int generationduration = 0;
   int generationinterval = 0;
   template <class V>
@@ -120,7 +152,8 @@ struct Offlineincome {
   }
 };
 
-struct UnlimitedCapacity {
+struct UnlimitedCapacity : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   bool unlimitedCapacityOnOff = false;
   template <class V>
   void Visit(V& v) {
@@ -128,7 +161,8 @@ struct UnlimitedCapacity {
   }
 };
 
-struct Rewardvideo {
+struct Rewardvideo : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   std::vector<int> personinperil;  // passenger rewards
   UnlimitedCapacity unlimitedCapacity;
   template <class V>
@@ -138,7 +172,8 @@ struct Rewardvideo {
   }
 };
 
-struct UpgradeSpeed {
+struct UpgradeSpeed : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   float startSpeed = 0.0f;
   float upgradeStatValueStep = 0.0f;
   template <class V>
@@ -149,7 +184,8 @@ struct UpgradeSpeed {
 };
 
 // The settings class of the speed group (not the speed upgrade component).
-struct Speed {
+struct Speed : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   float accelerationDownHill = 0.0f;
   float decelerationUpHill = 0.0f;
   UpgradeSpeed upgradeSpeed;
@@ -163,7 +199,8 @@ struct Speed {
   }
 };
 
-struct Strenght {
+struct Strenght : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   int startStrenght = 0;
   int upgradeStatValueStep = 0;
   UpgradeStrenghtPrice upgradeStrenghtPrice;
@@ -175,7 +212,8 @@ struct Strenght {
   }
 };
 
-struct UpgradeTowSpeed {
+struct UpgradeTowSpeed : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   float limitTowSpeed = 0.0f;
   float startTowSpeed = 0.0f;
   float upgradeStatValueTowSpeedStep = 0.0f;
@@ -188,7 +226,8 @@ struct UpgradeTowSpeed {
 };
 
 // The settings class of the towing-speed group (not the upgrade component).
-struct TowSpeed {
+struct TowSpeed : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   UpgradeTowSpeed upgradeTowSpeed;
   UpgradeTowSpeedPrice upgradeTowSpeedPrice;
   template <class V>
@@ -198,7 +237,8 @@ struct TowSpeed {
   }
 };
 
-struct GameplaySettings {
+struct GameplaySettings : engine::ServerObject {
+  void AddMappings(engine::ServerObjectMappings& m) override { MapVisited(m, *this); }
   GameSettings::Tow Tow;
   bool bonusLevelOnOff = false;
   ChristmasFeatures christmasFeatures;
@@ -251,4 +291,34 @@ struct GameplaySettings {
   }
 };
 
+// The document: server-object type "game".
+struct ProjectGameSettings : engine::SettingsDocument {
+  void AddMappings(engine::ServerObjectMappings& m) override {
+    SettingsDocument::AddMappings(m);
+    m.Map("gameplaySettings", gameplaySettings);
+  }
+  template <class V>
+  void Visit(V& v) {
+    v.Field("version", version);
+    v.Field("gameplaySettings", gameplaySettings);
+  }
+
+  // The services' current document as the game's type; null when there is
+  // none or it is of another type.
+  static ProjectGameSettings* Current();
+
+  // Values that would stall or break the game, one line each ("key: why");
+  // empty for a sound document.
+  std::vector<std::string> StallingValues() const;
+  // Writes one warning line per stalling value; returns how many.
+  int ReportStallingValues(std::string_view source) const;
+
+  GameplaySettings gameplaySettings;
+};
+
 }  // namespace towline::GameSettings
+
+namespace towline {
+using GameSettings::GameplaySettings;
+using GameSettings::ProjectGameSettings;
+}  // namespace towline

@@ -5,7 +5,10 @@
 // names (section Shop) take their keys from scene and asset data.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "engine/core/Context.h"
 
 namespace towline {
 
@@ -23,5 +26,11 @@ struct LocalisationKeys {
   static constexpr std::string_view Section_NpcOffer = "NpcOffer";
   static constexpr std::string_view Section_Shop = "Shop";
 };
+
+// Merges the game's string table (a file of sections under the asset root)
+// into the services' current language, so the game's keys read in whatever
+// language the other tables give; false with an error line when it cannot
+// be read.
+bool InstallGameStrings(engine::Context& context, const std::string& path = "strings/game.json");
 
 }  // namespace towline

@@ -1,0 +1,182 @@
+#include "game/foundation/AdController.h"
+
+#include <algorithm>
+
+#include "engine/services/Ads.h"
+#include "engine/services/Localization.h"
+#include "engine/services/Platform.h"
+#include "engine/services/Sdk.h"
+#include "game/foundation/DebugX.h"
+#include "game/foundation/LocalisationKeys.h"
+#include "game/foundation/Statics.h"
+#include "game/foundation/TarselGameSettings.h"
+
+namespace towline {
+namespace {
+
+struct AdStatics : engine::Service {
+  AdStatics() = default;
+  explicit AdStatics(engine::Context&) {}
+  engine::Ref<AdController> _instance;
+  CallbackList<> s_OnStartReward;
+  CallbackList<> s_OnCompleteReward;
+  CallbackList<> s_OnStartInterstitial;
+  CallbackList<> s_OnCompleteInterstitial;
+};
+
+AdStatics& Statics() {
+  if (AdStatics* s = StaticState<AdStatics>()) {
+    return *s;
+  }
+  static AdStatics spare;
+  return spare;
+}
+
+void Erase(std::vector<std::string>& list, const std::string& placement) {
+  const auto it = std::find(list.begin(), list.end(), placement);
+  if (it != list.end()) {
+    list.erase(it);
+  }
+}
+
+bool Holds(const std::vector<std::string>& list, const std::string& placement) {
+  return std::find(list.begin(), list.end(), placement) != list.end();
+}
+
+// The caller's callback (skipped once its owner is gone), then the static
+// subscribers captured at the request.
+AdController::Action Combine(AdController::Action caller, engine::detail::OwnerToken owner,
+                             CallbackList<>::Snapshot statics) {
+  return [caller = std::move(caller), owner = std::move(owner), statics = std::move(statics)] {
+    if (caller && owner.Alive()) {
+      caller();
+    }
+    statics();
+  };
+}
+
+}  // namespace
+
+AdController* AdController::Instance() {
+  AdStatics* s = StaticState<AdStatics>();
+  return s != nullptr && s->_instance.IsAlive() ? s->_instance.Get() : nullptr;
+}
+
+CallbackList<>& AdController::s_OnStartReward() { return Statics().s_OnStartReward; }
+CallbackList<>& AdController::s_OnCompleteReward() { return Statics().s_OnCompleteReward; }
+CallbackList<>& AdController::s_OnStartInterstitial() { return Statics().s_OnStartInterstitial; }
+CallbackList<>& AdController::s_OnCompleteInterstitial() {
+  return Statics().s_OnCompleteInterstitial;
+}
+
+void AdController::Awake() {
+  AdStatics& s = Statics();
+  if (s._instance.IsAlive() && s._instance.Get() != this) {
+    Ctx().Destroy(*this);
+    return;
+  }
+  s._instance = this;
+  auto& ads = Ctx().Get<engine::Ads>();
+  ads.OnAdStarted.Add(this, &AdController::OnAdStarted);
+  ads.OnAdShown.Add(*this, [this](std::string) { OnAdShown(); });
+  ads.SetBannerEnabled(true);
+}
+
+void AdController::OnDestroy() {
+  AdStatics& s = Statics();
+  if (s._instance.Get() == this) {
+    s._instance.Reset();
+  }
+}
+
+bool AdController::RewardInProcess(const std::string& placement) const {
+  return Holds(_rvInProcess, placement);
+}
+bool AdController::InterstitialInProcess(const std::string& placement) const {
+  return Holds(_interstitialInProcess, placement);
+}
+
+void AdController::RewardAd(const std::string& adLocationName, Action onAdFinish, Action onAdError,
+                            const engine::Object* owner) {
+  if (Holds(_rvInProcess, adLocationName)) {
+    return;
+  }
+  _rvInProcess.push_back(adLocationName);
+  DebugX::ColorMessage("AdController:: RewardAd " + adLocationName, engine::Color::Cyan());
+
+  engine::Context& context = Ctx();
+  if (!context.Get<engine::Platform>().IsInternetReachable()) {
+    context.Get<engine::Sdk>().ShowInfoPopup(Combine({}, {}, s_OnCompleteReward().Capture()));
+    Erase(_rvInProcess, adLocationName);
+    return;
+  }
+
+  s_OnStartReward().Invoke();
+  const CallbackList<>::Snapshot complete = s_OnCompleteReward().Capture();
+  const engine::detail::OwnerToken token = engine::detail::TokenOf(owner);
+  Action finish = Combine(std::move(onAdFinish), token, complete);
+  Action error = Combine(std::move(onAdError), token, complete);
+
+  context.Get<engine::Ads>().ShowRewardedVideo(
+      adLocationName,
+      [this, adLocationName, finish, error](engine::VideoResult result) {
+        if (result == engine::VideoResult::Finished) {
+          Erase(_rvInProcess, adLocationName);
+          finish();
+          return;
+        }
+        if (result == engine::VideoResult::Skipped) {
+          Erase(_rvInProcess, adLocationName);
+          error();
+          return;
+        }
+        engine::Context& c = Ctx();
+        const std::string text =
+            c.Get<engine::Localization>().Get(LocalisationKeys::PopupNoConnection_NoAdToShow);
+        c.Get<engine::Sdk>().ShowInfoPopup(
+            text,
+            [this, adLocationName, error] {
+              Erase(_rvInProcess, adLocationName);
+              error();
+            },
+            this);
+      },
+      this);
+}
+
+void AdController::InterstitialAd(const std::string& adLocationName, Action onComplete,
+                                  const engine::Object* owner) {
+  if (Holds(_interstitialInProcess, adLocationName)) {
+    return;
+  }
+  _interstitialInProcess.push_back(adLocationName);
+  DebugX::ColorMessage("AdController:: InterstitialAd " + adLocationName, engine::Color::Cyan());
+  Action complete = Combine(std::move(onComplete), engine::detail::TokenOf(owner),
+                            s_OnCompleteInterstitial().Capture());
+  s_OnStartInterstitial().Invoke();
+  Ctx().Get<engine::Ads>().ShowInterstitial(
+      adLocationName,
+      [this, adLocationName, complete] {
+        Erase(_interstitialInProcess, adLocationName);
+        complete();
+      },
+      this);
+}
+
+void AdController::OnAdStarted() {
+  if (!_muted) {
+    _soundWasEnabled = TarselGameSettings::IsEnableSound();
+    _tapticWasEnabled = TarselGameSettings::IsEnableTaptic();
+    _muted = true;
+  }
+  TarselGameSettings::SetEnableSound(false, false);
+  TarselGameSettings::SetEnableTaptic(false, false);
+}
+
+void AdController::OnAdShown() {
+  _muted = false;
+  TarselGameSettings::SetEnableSound(_soundWasEnabled, false);
+  TarselGameSettings::SetEnableTaptic(_tapticWasEnabled, false);
+}
+
+}  // namespace towline

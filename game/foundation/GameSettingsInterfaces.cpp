@@ -1,0 +1,77 @@
+#include "game/foundation/GameSettingsInterfaces.h"
+
+#include "engine/data/AssetRegistry.h"
+
+namespace towline {
+namespace {
+
+void ReportCurrent(engine::Context& context) {
+  const auto* doc = context.Get<engine::RemoteSettings>().GetSettings<ProjectGameSettings>();
+  if (doc != nullptr) {
+    doc->ReportStallingValues("current document");
+  }
+}
+
+std::unique_ptr<ProjectGameSettings> LoadDefault(
+    engine::Context& context, const std::string& assetPath,
+    std::shared_ptr<ProjectGameSettingsScriptable>& asset) {
+  if (assetPath.empty()) {
+    return nullptr;
+  }
+  if (!asset || asset->path != assetPath) {
+    std::string error;
+    const auto file = context.Get<engine::AssetRegistry>().FullPath(assetPath, error);
+    auto loaded = std::make_shared<ProjectGameSettingsScriptable>();
+    if (file.empty() || !loaded->Load(file.string(), error)) {
+      context.log().Error("game settings: " + assetPath + ": " + error);
+      return nullptr;
+    }
+    loaded->path = assetPath;
+    asset = std::move(loaded);
+  }
+  return std::make_unique<ProjectGameSettings>(*asset->tarselGameSettings);
+}
+
+}  // namespace
+
+void ProjectServerInterface::RegisterServerObjects(engine::ServerObjectFactory& factory) {
+  if (!factory.Has("game")) {
+    factory.Register<ProjectGameSettings>("game");
+  }
+}
+
+bool ProjectGameSettingsScriptable::Load(const std::string& file, std::string& error) {
+  if (!LoadFile(file, error)) {
+    return false;
+  }
+  tarselGameSettings = Build<ProjectGameSettings>(error);
+  return tarselGameSettings != nullptr;
+}
+
+std::unique_ptr<engine::SettingsDocument> ProjectGameSettingsInterface::GetGameSettings() {
+  return LoadDefault(Ctx(), m_projectGameSettingsScriptable, asset_);
+}
+
+void ProjectGameSettingsInterface::Awake() {
+  engine::Context& context = Ctx();
+  context.Get<engine::RemoteSettings>().OnSettingsChanged.Add(
+      *this, [&context] { ReportCurrent(context); });
+  GameSettingsInterface::Awake();
+}
+
+bool InstallGameSettings(engine::Context& context, const std::string& assetPath) {
+  auto& settings = context.Get<engine::RemoteSettings>();
+  if (!settings.factory().Has("game")) {
+    settings.factory().Register<ProjectGameSettings>("game");
+  }
+  std::shared_ptr<ProjectGameSettingsScriptable> asset;
+  std::unique_ptr<ProjectGameSettings> doc = LoadDefault(context, assetPath, asset);
+  if (!doc) {
+    return false;
+  }
+  doc->ReportStallingValues("default document");
+  settings.SetDefaultDocument(std::move(doc));
+  return true;
+}
+
+}  // namespace towline

@@ -1,0 +1,35 @@
+// An engine fixture whose key-value store lives in a fresh folder of its own.
+#pragma once
+
+#include <unistd.h>
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "engine/data/KeyValueStore.h"
+#include "engine/testing/EngineFixture.h"
+
+namespace towline::testing {
+
+class FoundationFixture : public engine::testing::EngineFixture {
+ protected:
+  FoundationFixture() {
+    static std::atomic<int> counter{0};
+    dataDir =
+        std::filesystem::temp_directory_path() /
+        ("towline_foundation_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    store().SetDataDirectory(dataDir);
+  }
+  ~FoundationFixture() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+  }
+
+  engine::KeyValueStore& store() { return ctx.Get<engine::KeyValueStore>(); }
+
+  std::filesystem::path dataDir;
+};
+
+}  // namespace towline::testing
