@@ -26,11 +26,18 @@ bool TweenBase::Interrupted(std::uint32_t gen) {
   return false;
 }
 
-bool TweenBase::Run(const std::function<void()>& fn, std::uint32_t gen) {
+bool TweenBase::Run(std::function<void()> TweenCallbacks::*slot, std::uint32_t gen) {
+  if (!Has(slot)) return true;
   // A copy: the callback may replace its own slot.
-  const std::function<void()> call = fn;
+  const std::function<void()> call = (*callbacks).*slot;
   call();
   return !Interrupted(gen);
+}
+
+void TweenBase::RunKill() {
+  if (!Has(&TweenCallbacks::onKill)) return;
+  const std::function<void()> call = callbacks->onKill;
+  call();
 }
 
 void TweenBase::Drop() {
@@ -54,7 +61,7 @@ bool TweenBase::EnsureStarted(std::uint32_t gen) {
     return true;
   }
   startCalled = true;
-  return !onStart || Run(onStart, gen);
+  return Run(&TweenCallbacks::onStart, gen);
 }
 
 void TweenBase::Update(double dt) {
@@ -75,7 +82,7 @@ void TweenBase::Update(double dt) {
     elapsedDelay = delay;
     delayDone = true;
   }
-  if (!EnsureStarted(gen)) {
+  if ((!started || !startCalled) && !EnsureStarted(gen)) {
     return;
   }
   Advance(dt, gen);
@@ -95,7 +102,7 @@ void TweenBase::Advance(double dt, std::uint32_t gen) {
       position = pos;
       ApplyAt(pos, completedLoops);
       if (Interrupted(gen)) return;
-      if (onUpdate) Run(onUpdate, gen);
+      Run(&TweenCallbacks::onUpdate, gen);
       return;
     }
     pos = std::max(0.0, pos - runDuration);
@@ -103,13 +110,18 @@ void TweenBase::Advance(double dt, std::uint32_t gen) {
   }
 }
 
+void TweenBase::AfterApply(std::uint32_t gen) {
+  if (Interrupted(gen)) return;
+  Run(&TweenCallbacks::onUpdate, gen);
+}
+
 bool TweenBase::FinishLoop(std::uint32_t gen) {
   position = runDuration;
   ApplyAt(runDuration, completedLoops);
   if (Interrupted(gen)) return false;
-  if (onUpdate && !Run(onUpdate, gen)) return false;
+  if (!Run(&TweenCallbacks::onUpdate, gen)) return false;
   ++completedLoops;
-  if (onStepComplete && !Run(onStepComplete, gen)) return false;
+  if (!Run(&TweenCallbacks::onStepComplete, gen)) return false;
   if (loops >= 0 && completedLoops >= loops) {
     FinishTween(gen);
     return false;
@@ -121,17 +133,14 @@ bool TweenBase::FinishLoop(std::uint32_t gen) {
 
 void TweenBase::FinishTween(std::uint32_t gen) {
   complete = true;
-  if (onComplete && !Run(onComplete, gen)) {
+  if (!Run(&TweenCallbacks::onComplete, gen)) {
     return;
   }
   if (autoKill && !nested) {
     alive = false;
     ++generation;
     if (manager != nullptr) manager->MarkDirty();
-    if (onKill) {
-      const std::function<void()> call = onKill;
-      call();
-    }
+    RunKill();
   }
 }
 
@@ -149,6 +158,10 @@ void TweenBase::AdvanceTo(double t) {
 
 void TweenBase::Seek(double t) {
   if (!alive) {
+    return;
+  }
+  if (!TargetAlive()) {
+    Drop();
     return;
   }
   if (!started) {
@@ -207,7 +220,7 @@ void TweenBase::CompleteSteps() {
     if (Interrupted(gen)) return;
   }
   completedLoops = last + 1;
-  if (onUpdate && !Run(onUpdate, gen)) return;
+  if (!Run(&TweenCallbacks::onUpdate, gen)) return;
   FinishTween(gen);
 }
 
@@ -222,10 +235,7 @@ void TweenBase::Kill(bool withComplete) {
   alive = false;
   ++generation;
   if (manager != nullptr) manager->MarkDirty();
-  if (onKill) {
-    const std::function<void()> call = onKill;
-    call();
-  }
+  RunKill();
 }
 
 void TweenBase::ResetClock(bool includeDelay) {

@@ -58,49 +58,63 @@ namespace detail {
 // 50 physics steps of 0.02 s complete a 1 s tween.
 inline constexpr double kTimeEpsilon = 1e-5;
 
-class TweenBase {
- public:
-  virtual ~TweenBase() = default;
-
-  // Settings.
-  TweenManager* manager = nullptr;  // null once the manager is gone
-  std::shared_ptr<Anchor> target;
-  double duration = 0.0;  // as given (a speed when speed-based)
-  double delay = 0.0;
-  int loops = 1;  // -1: endless
-  LoopType loopType = LoopType::Restart;
-  Ease ease = kDefaultEase;
-  float overshoot = kDefaultOvershoot;
-  float timeScale = 1.0f;
-  UpdateType updateType = UpdateType::Frame;
-  bool ignoreTimeScale = false;
-  bool autoKill = true;
-  bool speedBased = false;
-  bool relative = false;
-
-  // State.
-  bool alive = true;
-  bool paused = false;
-  bool complete = false;
-  bool started = false;  // start values read
-  bool startCalled = false;
-  bool completing = false;
-  bool delayDone = false;
-  bool nested = false;           // stepped by a sequence
-  std::uint32_t generation = 0;  // bumped by kills, restarts and rewinds
-  std::uint64_t order = 0;       // creation order
-  std::uint32_t listSerial = 0;  // which manager list entry is current
-  std::uint32_t mergedSerial = 0;
-  double elapsedDelay = 0.0;
-  double position = 0.0;  // within the current loop
-  int completedLoops = 0;
-  double runDuration = 0.0;  // one loop, resolved at start
-
+// Callbacks live apart from the stepping state, made on first use, so the
+// state of many tweens stays compact in memory.
+struct TweenCallbacks {
   std::function<void()> onStart;
   std::function<void()> onUpdate;
   std::function<void()> onStepComplete;
   std::function<void()> onComplete;
   std::function<void()> onKill;
+};
+
+class TweenBase {
+ public:
+  virtual ~TweenBase() = default;
+
+  // What every step reads comes first.
+  double position = 0.0;     // within the current loop
+  double runDuration = 0.0;  // one loop, resolved at start
+  double inverseDuration = 0.0;
+  float timeScale = 1.0f;
+  std::uint32_t generation = 0;  // bumped by kills, restarts and rewinds
+  std::uint32_t listSerial = 0;  // which manager list entry is current
+  int loops = 1;                 // -1: endless
+  int completedLoops = 0;
+  Ease ease = kDefaultEase;
+  LoopType loopType = LoopType::Restart;
+  UpdateType updateType = UpdateType::Frame;
+  bool alive = true;
+  bool paused = false;
+  bool complete = false;
+  bool started = false;  // start values read
+  bool startCalled = false;
+  bool delayDone = false;
+  bool nested = false;  // stepped by a sequence
+  bool completing = false;
+  bool ignoreTimeScale = false;
+  bool autoKill = true;
+  bool speedBased = false;
+  bool relative = false;
+  float overshoot = kDefaultOvershoot;
+  std::shared_ptr<Anchor> target;
+  std::unique_ptr<TweenCallbacks> callbacks;
+
+  // Settings and bookkeeping.
+  TweenManager* manager = nullptr;  // null once the manager is gone
+  double duration = 0.0;            // as given (a speed when speed-based)
+  double delay = 0.0;
+  double elapsedDelay = 0.0;
+  std::uint64_t order = 0;  // creation order
+  std::uint32_t mergedSerial = 0;
+
+  TweenCallbacks& Callbacks() {
+    if (!callbacks) callbacks = std::make_unique<TweenCallbacks>();
+    return *callbacks;
+  }
+  bool Has(std::function<void()> TweenCallbacks::*slot) const {
+    return callbacks && static_cast<bool>((*callbacks).*slot);
+  }
 
   // Another tween this one drives (a time-scale tween): it dies with it.
   std::weak_ptr<TweenBase> watched;
@@ -121,6 +135,20 @@ class TweenBase {
 
   // Steps by `dt` seconds (already scaled by the clock, not by timeScale).
   void Update(double dt);
+  // The same, with the common case (running, mid-loop) inline.
+  void Step(double dt) {
+    if (started && startCalled && delayDone && !complete && alive) {
+      const double pos = position + dt;
+      if (pos + kTimeEpsilon < runDuration) {
+        const std::uint32_t gen = generation;
+        position = pos;
+        ApplyAt(pos, completedLoops);
+        if (callbacks || generation != gen || !alive || !TargetAlive()) AfterApply(gen);
+        return;
+      }
+    }
+    Update(dt);
+  }
   // Steps a child of a sequence to `t` seconds from its own beginning.
   void AdvanceTo(double t);
   // Shows the state at `t` seconds from the beginning with no callbacks.
@@ -151,12 +179,22 @@ class TweenBase {
   virtual void RewindContent() { ApplyAt(0.0, 0); }
 
   bool Interrupted(std::uint32_t gen);
-  bool Run(const std::function<void()>& fn, std::uint32_t gen);
+  // Runs a callback if set; false when the tween was interrupted by it.
+  bool Run(std::function<void()> TweenCallbacks::*slot, std::uint32_t gen);
+  void RunKill();
+  void AfterApply(std::uint32_t gen);
   void Advance(double dt, std::uint32_t gen);
   bool FinishLoop(std::uint32_t gen);
   void FinishTween(std::uint32_t gen);
   bool EnsureStarted(std::uint32_t gen);
 };
+
+// The eases stepped most often inline, the rest through EaseValue.
+inline float FastEase(Ease ease, float t, float overshoot) {
+  if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return t * (2.0f - t);
+  if (ease == Ease::Linear && t > 0.0f && t < 1.0f) return t;
+  return EaseValue(ease, t, overshoot);
+}
 
 // Blending rules per value type.
 template <class T>
@@ -204,12 +242,12 @@ template <class T>
 class ValueTween final : public TweenBase {
  public:
   using Traits = TweenTraits<T>;
-  std::function<T()> getter;
   std::function<void(const T&)> setter;
-  T endValue{};  // as given: the end, or the amount when relative
   T start{};
-  T end{};
   T change{};
+  T end{};
+  T endValue{};  // as given: the end, or the amount when relative
+  std::function<T()> getter;
 
   void ChangeEnd(const T& value, bool snapStart) {
     endValue = value;
@@ -237,9 +275,9 @@ class ValueTween final : public TweenBase {
     return true;
   }
   void ApplyAt(double pos, int loop) override {
-    double t = runDuration > 0.0 ? pos / runDuration : 1.0;
+    double t = pos < runDuration ? pos * inverseDuration : 1.0;
     if (loopType == LoopType::Yoyo && (loop & 1) != 0) t = 1.0 - t;
-    float e = EaseValue(ease, static_cast<float>(t), overshoot);
+    float e = FastEase(ease, static_cast<float>(t), overshoot);
     if (loopType == LoopType::Incremental) e += static_cast<float>(loop);
     if (TargetAlive()) setter(Traits::At(start, change, e));
   }
@@ -248,11 +286,9 @@ class ValueTween final : public TweenBase {
   void Resolve() {
     end = relative ? Traits::Add(start, endValue) : endValue;
     change = Traits::Change(start, end);
-    if (!speedBased) {
-      runDuration = duration;
-      return;
-    }
-    runDuration = duration > 0.0 ? Traits::Distance(change) / duration : 0.0;
+    runDuration =
+        speedBased ? (duration > 0.0 ? Traits::Distance(change) / duration : 0.0) : duration;
+    inverseDuration = runDuration > 0.0 ? 1.0 / runDuration : 0.0;
   }
 };
 
@@ -386,23 +422,25 @@ class TweenOptions : public TweenRef {
     return self();
   }
   Self& OnStart(std::function<void()> fn) {
-    return Set(&detail::TweenBase::onStart, std::move(fn));
+    return Set(&detail::TweenCallbacks::onStart, std::move(fn));
   }
   Self& OnUpdate(std::function<void()> fn) {
-    return Set(&detail::TweenBase::onUpdate, std::move(fn));
+    return Set(&detail::TweenCallbacks::onUpdate, std::move(fn));
   }
   Self& OnStepComplete(std::function<void()> fn) {
-    return Set(&detail::TweenBase::onStepComplete, std::move(fn));
+    return Set(&detail::TweenCallbacks::onStepComplete, std::move(fn));
   }
   Self& OnComplete(std::function<void()> fn) {
-    return Set(&detail::TweenBase::onComplete, std::move(fn));
+    return Set(&detail::TweenCallbacks::onComplete, std::move(fn));
   }
-  Self& OnKill(std::function<void()> fn) { return Set(&detail::TweenBase::onKill, std::move(fn)); }
+  Self& OnKill(std::function<void()> fn) {
+    return Set(&detail::TweenCallbacks::onKill, std::move(fn));
+  }
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
-  Self& Set(std::function<void()> detail::TweenBase::*slot, std::function<void()> fn) {
-    if (auto* c = Live()) (c->*slot) = std::move(fn);
+  Self& Set(std::function<void()> detail::TweenCallbacks::*slot, std::function<void()> fn) {
+    if (auto* c = Live()) c->Callbacks().*slot = std::move(fn);
     return self();
   }
 };

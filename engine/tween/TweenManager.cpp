@@ -86,6 +86,7 @@ void TweenManager::Step(UpdateType type) {
   // Tweens made while stepping wait for the next update.
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + 4 < n) __builtin_prefetch(list[i + 4].tween.get());
     detail::TweenBase* t = list[i].tween.get();
     if (!t->alive || t->nested || t->listSerial != list[i].serial) {
       dirty_ = true;
@@ -94,7 +95,7 @@ void TweenManager::Step(UpdateType type) {
     if (t->paused || t->complete) {
       continue;
     }
-    t->Update((t->ignoreTimeScale ? unscaled : scaled) * static_cast<double>(t->timeScale));
+    t->Step((t->ignoreTimeScale ? unscaled : scaled) * static_cast<double>(t->timeScale));
   }
   stepping_ = -1;
   if (dirty_) {
