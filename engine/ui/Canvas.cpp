@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Screen.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -19,6 +20,8 @@ Canvas* RootCanvasOf(const GameObject& start) {
 }  // namespace
 
 // ------------------------------------------------------------------- canvas
+
+Canvas::Canvas(GameObject& owner) : Behaviour(owner) { owner.Ctx().Get<EventSystem>(); }
 
 bool Canvas::isRootCanvas() const {
   const GameObject* parent = gameObject().ParentObject();

@@ -84,7 +84,8 @@ class RectTransform final : public Component {
 
 class Canvas final : public Behaviour {
  public:
-  using Behaviour::Behaviour;
+  // A canvas brings up the event system, so its elements take pointers.
+  explicit Canvas(GameObject& owner);
 
   Vector2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.0f;

@@ -258,6 +258,24 @@ TEST_F(TriggerTest, ChildTriggersFollowAMovingParent) {
   EXPECT_EQ(Take(), (Journal{"front enter cone Untagged", "front exit cone"}));
 }
 
+TEST_F(TriggerTest, HandlersMayMakeDestroyAndCastDuringDispatch) {
+  GameObject& zone = Box("zone", Vector3(0.0f), Vector3(4.0f), true);
+  Body(zone);
+  Box("a", Vector3(-1.0f, 0.0f, 0.0f));
+  Box("b", Vector3(1.0f, 0.0f, 0.0f));
+  Log(zone).onEnter = [&](Collider& other) {
+    if (other.name() == "a") {
+      for (int i = 0; i < 64; ++i) Box("spawn" + std::to_string(i), Vector3(0.0f));
+      ctx.DestroyImmediate(*ctx.FindObject("b"));
+      EXPECT_TRUE(world().Raycast(Ray(Vector3(0, 10, 0), Vector3(0, -1, 0))));
+    }
+  };
+  Frames(1);
+  EXPECT_EQ(Take(), (Journal{"zone enter a Untagged"}));
+  Frames(1);
+  EXPECT_EQ(Take().size(), 64u);  // the spawned boxes enter at the next step
+}
+
 // Random spheres wander about; the recorded pairs must always be the
 // brute-force set of counting overlaps.
 TEST_F(TriggerTest, RecordsMatchBruteForceUnderRandomMotion) {

@@ -33,7 +33,6 @@ class PointerLog : public Behaviour, public IPointerDownHandler, public IPointer
 class UiFixture : public EngineFixture {
  protected:
   UiFixture() {
-    ctx.Get<EventSystem>();
     canvasObject = &Make("canvas");
     canvasObject->AddComponent<RectTransform>();
     canvas = &canvasObject->AddComponent<Canvas>();
