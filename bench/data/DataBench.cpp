@@ -79,15 +79,20 @@ class DataWorld {
   Context ctx;
 };
 
+// Reading, parsing, building and creating a 5,000-object scene into an empty
+// world (the previous copy is cleared outside the timing).
 void BM_LoadScene5000(benchmark::State& state) {
   DataWorld world;
   auto& scenes = world.ctx.Get<SceneManager>();
   for (auto _ : state) {
+    state.PauseTiming();
+    world.ctx.DestroyAllImmediate();
+    state.ResumeTiming();
     if (!scenes.LoadSceneNow(0)) state.SkipWithError("load failed");
   }
   state.counters["objects"] = static_cast<double>(world.ctx.ObjectCount());
-  state.counters["ms_per_load"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e3,
+  state.counters["s_per_load"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
@@ -107,8 +112,8 @@ void BM_InstantiatePrefab200(benchmark::State& state) {
     made.clear();
     state.ResumeTiming();
   }
-  state.counters["ms_per_instantiate"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 100 * 1e3,
+  state.counters["s_per_instantiate"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 100,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InstantiatePrefab200)->Unit(benchmark::kMillisecond);
@@ -140,8 +145,8 @@ void BM_Store10000SetsAndFlush(benchmark::State& state) {
     }
     if (!store.Flush()) state.SkipWithError("flush failed");
   }
-  state.counters["ms_per_round"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e3,
+  state.counters["s_per_round"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   fs::remove_all(dir);
 }

@@ -74,7 +74,7 @@ fs::path AssetRegistry::FullPath(const std::string& path, std::string& error) co
   return root_ / key;
 }
 
-bool AssetRegistry::ReadJson(const std::string& path, Json& out, std::string& error) const {
+bool AssetRegistry::ReadText(const std::string& path, std::string& out, std::string& error) const {
   const fs::path file = FullPath(path, error);
   if (file.empty()) return false;
   std::ifstream in(file, std::ios::binary);
@@ -85,8 +85,15 @@ bool AssetRegistry::ReadJson(const std::string& path, Json& out, std::string& er
   }
   std::ostringstream text;
   text << in.rdbuf();
+  out = std::move(text).str();
+  return true;
+}
+
+bool AssetRegistry::ReadJson(const std::string& path, Json& out, std::string& error) const {
+  std::string text;
+  if (!ReadText(path, text, error)) return false;
   try {
-    out = Json::parse(text.str());
+    out = Json::parse(text);
   } catch (const Json::exception& e) {
     const auto* pe = dynamic_cast<const Json::parse_error*>(&e);
     error = DisplayName(path) + ": not valid JSON" +

@@ -59,6 +59,7 @@ class AssetRegistry : public Service {
   std::filesystem::path FullPath(const std::string& path, std::string& error) const;
   // Reads and parses a JSON file under the root.
   bool ReadJson(const std::string& path, Json& out, std::string& error) const;
+  bool ReadText(const std::string& path, std::string& out, std::string& error) const;
 
   template <class T>
   void RegisterType(std::string name) {

@@ -10,6 +10,7 @@ namespace engine {
 
 struct SceneBuilder::Document {
   const Json* json = nullptr;
+  std::string_view text;
   ReadState state;
   Scope* scope = nullptr;
   Transform* parent = nullptr;
@@ -85,10 +86,22 @@ SceneBuilder::SceneBuilder(Context& context)
 
 BuildResult SceneBuilder::Build(const Json& document, const std::string& file, Transform* parent,
                                 int scene, bool prefab) {
-  BuildResult result;
-  result.scope = std::make_unique<Scope>();
   Document doc;
   doc.json = &document;
+  return Run(doc, file, parent, scene, prefab);
+}
+
+BuildResult SceneBuilder::BuildText(std::string_view text, const std::string& file,
+                                    Transform* parent, int scene, bool prefab) {
+  Document doc;
+  doc.text = text;
+  return Run(doc, file, parent, scene, prefab);
+}
+
+BuildResult SceneBuilder::Run(Document& doc, const std::string& file, Transform* parent, int scene,
+                              bool prefab) {
+  BuildResult result;
+  result.scope = std::make_unique<Scope>();
   doc.state.file = file;
   doc.state.assets = &assets_;
   doc.state.refs = &refs_;
@@ -100,7 +113,11 @@ BuildResult SceneBuilder::Build(const Json& document, const std::string& file, T
   doc.prefab = prefab;
   doc.result = &result;
   try {
-    BuildObjects(doc);
+    if (doc.json != nullptr) {
+      BuildObjects(doc);
+    } else {
+      StreamObjects(doc);
+    }
     if (prefab && result.roots.size() != 1) {
       doc.state.Fail("a prefab has exactly one root object, not " +
                      std::to_string(result.roots.size()));
@@ -138,6 +155,43 @@ void SceneBuilder::BuildObjects(Document& doc) {
     PathPart item(s, i);
     BuildObject(doc, (*objects)[i]);
   }
+}
+
+void SceneBuilder::StreamObjects(Document& doc) {
+  ReadState& s = doc.state;
+  using Event = Json::parse_event_t;
+  bool keyIsObjects = false;
+  bool inObjects = false;
+  std::size_t index = 0;
+  // Depths as the parser counts them: the root's keys and the "objects"
+  // list at 1, the list's items at 2.
+  const auto onEvent = [&](int depth, Event event, Json& value) -> bool {
+    if (depth == 1) {
+      if (event == Event::key) keyIsObjects = value == "objects";
+      if (event == Event::array_start) inObjects = keyIsObjects;
+      if (event == Event::array_end) inObjects = false;
+      return true;
+    }
+    if (!inObjects || depth != 2 || event == Event::object_start) {
+      return true;
+    }
+    PathPart list(s, "objects");
+    PathPart item(s, index++);
+    if (event != Event::object_end) s.Fail("expected an object");
+    BuildObject(doc, value);
+    return false;
+  };
+  Json root;
+  try {
+    root = Json::parse(doc.text.begin(), doc.text.end(), onEvent);
+  } catch (const Json::parse_error& e) {
+    s.Fail("not valid JSON (byte " + std::to_string(e.byte) + ")");
+  }
+  if (!root.is_object()) s.Fail("expected an object with a list \"objects\"");
+  CheckKeys(s, root, {"objects"});
+  const Json* objects = Member(root, "objects");
+  if (objects == nullptr) s.FailAt("objects", "missing");
+  if (!objects->is_array()) s.FailAt("objects", "expected a list");
 }
 
 void SceneBuilder::BuildObject(Document& doc, const Json& node) {

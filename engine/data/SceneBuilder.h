@@ -58,10 +58,17 @@ class SceneBuilder {
   // holds a CreationBatch.
   BuildResult Build(const Json& document, const std::string& file, Transform* parent, int scene,
                     bool prefab);
+  // The same from JSON text: each object is built as soon as it is parsed
+  // and its JSON dropped, so a large scene never stands whole in memory.
+  BuildResult BuildText(std::string_view text, const std::string& file, Transform* parent,
+                        int scene, bool prefab);
 
  private:
   struct Document;
+  BuildResult Run(Document& doc, const std::string& file, Transform* parent, int scene,
+                  bool prefab);
   void BuildObjects(Document& doc);
+  void StreamObjects(Document& doc);
   void BuildObject(Document& doc, const Json& node);
   void BuildInstance(Document& doc, const Json& node, Transform* parent);
   void ReadObjectKeys(Document& doc, const Json& node, GameObject& go, bool prototypeRoot);

@@ -140,15 +140,13 @@ bool SceneManager::Read(Load& load) {
   const std::string path = ScenePath(load.op->index_);
   std::string error;
   load.read = true;
-  if (!assets.ReadJson(path, load.document, error)) {
+  if (!assets.ReadText(path, load.text, error)) {
     context_.log().Error("LoadScene: " + error);
     load.op->failed_ = true;
     load.op->done_ = true;
     return false;
   }
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(assets.FullPath(path, error), ec);
-  load.units = 1 + static_cast<int>((ec ? 0 : bytes) / kUnitBytes);
+  load.units = 1 + static_cast<int>(load.text.size() / kUnitBytes);
   return true;
 }
 
@@ -161,7 +159,7 @@ bool SceneManager::Activate(Load& load) {
     CreationBatch batch(context_);
     try {
       SceneBuilder builder(context_);
-      builder.Build(load.document, assets.DisplayName(path), nullptr, handle, false);
+      builder.BuildText(load.text, assets.DisplayName(path), nullptr, handle, false);
     } catch (const DataError& e) {
       context_.log().Error(std::string("LoadScene: ") + e.what());
       load.op->failed_ = true;
@@ -181,7 +179,7 @@ bool SceneManager::Activate(Load& load) {
     activeIndex_ = index;
     activeName_ = std::filesystem::path(path).stem().string();
   }
-  load.document = Json();
+  load.text = std::string();
   load.op->progress_ = 1.0f;
   load.op->done_ = true;
   OnSceneLoaded.Invoke(index);

@@ -90,7 +90,7 @@ class SceneManager : public Service {
     std::shared_ptr<SceneLoadOperation> op;
     bool immediate = false;
     bool read = false;
-    Json document;
+    std::string text;
     int units = 1;
     int done = 0;
   };

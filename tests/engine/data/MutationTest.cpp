@@ -129,16 +129,21 @@ class MutationTest : public DataFixture {
     return n;
   }
 
-  // Builds one text as a scene; false when it failed cleanly.
-  bool Try(const std::string& text) {
-    const Json doc = Json::parse(text, nullptr, false);
+  // Builds one text as a scene, from a document or streamed from the text;
+  // false when it failed cleanly.
+  bool Try(const std::string& text, bool streamed) {
+    const Json doc = streamed ? Json() : Json::parse(text, nullptr, false);
     if (doc.is_discarded()) return false;
     bool ok = false;
     {
       CreationBatch batch(ctx);
       SceneBuilder builder(ctx);
       try {
-        builder.Build(doc, "m.json", nullptr, 1, false);
+        if (streamed) {
+          builder.BuildText(text, "m.json", nullptr, 1, false);
+        } else {
+          builder.Build(doc, "m.json", nullptr, 1, false);
+        }
         ok = true;
       } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("m.json"), std::string::npos) << e.what();
@@ -195,7 +200,7 @@ TEST_F(MutationTest, MutatedScenesAndPrefabsLoadOrFailCleanly) {
       ctx.Get<AssetRegistry>().SetRoot(root);  // forget the last prefab
       text = usePrefab;
     }
-    (Try(text) ? loaded : failed) += 1;
+    (Try(text, i % 2 == 1) ? loaded : failed) += 1;
   }
   // The mutations must exercise both outcomes.
   EXPECT_GT(loaded, 100);

@@ -11,12 +11,14 @@ namespace {
 class ReflectionTest : public DataFixture {
  protected:
   // Builds `text` as a scene; returns the roots, or the error in `error`.
-  std::vector<GameObject*> Build(const std::string& text, std::string* error = nullptr) {
-    const Json doc = Json::parse(text);
+  // `streamed` builds from the text, as scene loads do.
+  std::vector<GameObject*> Build(const std::string& text, std::string* error = nullptr,
+                                 bool streamed = false) {
     CreationBatch batch(ctx);
     SceneBuilder builder(ctx);
     try {
-      return builder.Build(doc, "test.json", nullptr, 1, false).roots;
+      if (streamed) return builder.BuildText(text, "test.json", nullptr, 1, false).roots;
+      return builder.Build(Json::parse(text), "test.json", nullptr, 1, false).roots;
     } catch (const DataError& e) {
       if (error != nullptr) *error = e.what();
       return {};
@@ -189,12 +191,14 @@ struct ErrorCase {
 class LoadErrorTest : public ReflectionTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(LoadErrorTest, NamesTheFileAndFieldAndBuildsNothing) {
-  std::string error;
-  journal.clear();
-  Build(GetParam().json, &error);
-  EXPECT_EQ(error, GetParam().message);
-  EXPECT_TRUE(SceneRoots().empty());
-  EXPECT_TRUE(journal.empty());  // no creation call ran
+  for (const bool streamed : {false, true}) {
+    std::string error;
+    journal.clear();
+    Build(GetParam().json, &error, streamed);
+    EXPECT_EQ(error, GetParam().message) << (streamed ? "from text" : "from a document");
+    EXPECT_TRUE(SceneRoots().empty());
+    EXPECT_TRUE(journal.empty());  // no creation call ran
+  }
 }
 
 // Object 1 has an Everything with `fields`, object 2 a Counter.
@@ -273,6 +277,8 @@ const std::vector<ErrorCase> kErrors = {
     {"DocumentKey", R"({"objcts": []})", "test.json: objcts: unknown field"},
     {"NoObjects", R"({})", "test.json: objects: missing"},
     {"NotObject", R"([1])", "test.json: expected an object with a list \"objects\""},
+    {"ObjectsNotList", R"({"objects": {"a": {}}})", "test.json: objects: expected a list"},
+    {"ItemNotObject", R"({"objects": [{}, 3]})", "test.json: objects[1]: expected an object"},
     {"Position", R"({"objects": [{"transform": {"position": [0, 0]}}]})",
      "test.json: objects[0].transform.position: expected a list of 3 numbers"},
     {"TransformKey", R"({"objects": [{"transform": {"pos": [0, 0, 0]}}]})",
