@@ -13,10 +13,11 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
 
 Mesh& MeshFilter::mesh() {
   if (!own_) {
-    sharedMesh_ = sharedMesh_ ? std::make_shared<Mesh>(*sharedMesh_) : std::make_shared<Mesh>();
+    sharedMesh_ =
+        sharedMesh_ ? std::make_shared<Mesh>(*sharedMesh_.Get()) : std::make_shared<Mesh>();
     own_ = true;
   }
-  return *sharedMesh_;
+  return *sharedMesh_.Get();
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
@@ -26,7 +27,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
 
 const std::shared_ptr<Material>& Renderer::materialHandle() {
   if (!own_) {
-    own_ = shared_ ? std::make_shared<Material>(*shared_) : std::make_shared<Material>();
+    own_ = shared_ ? std::make_shared<Material>(*shared_.Get()) : std::make_shared<Material>();
     own_->name += " (Instance)";
   }
   return own_;

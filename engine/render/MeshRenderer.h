@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/AssetHandle.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -26,7 +27,7 @@ class MeshFilter : public Component {
  public:
   using Component::Component;
 
-  const std::shared_ptr<Mesh>& sharedMesh() const { return sharedMesh_; }
+  const std::shared_ptr<Mesh>& sharedMesh() const { return sharedMesh_.shared(); }
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
   // This object's own mesh: a copy of the shared one made on first use (an
   // empty mesh when there is none), safe to edit.
@@ -39,7 +40,7 @@ class MeshFilter : public Component {
   }
 
  private:
-  std::shared_ptr<Mesh> sharedMesh_;
+  AssetHandle<Mesh> sharedMesh_;
   bool own_ = false;
 };
 
@@ -47,7 +48,7 @@ class Renderer : public Behaviour {
  public:
   using Behaviour::Behaviour;
 
-  const std::shared_ptr<Material>& sharedMaterial() const { return shared_; }
+  const std::shared_ptr<Material>& sharedMaterial() const { return shared_.shared(); }
   void SetSharedMaterial(std::shared_ptr<Material> material);
   // The renderer's own material (copied from the shared one on first use).
   Material& material();
@@ -57,7 +58,7 @@ class Renderer : public Behaviour {
   void SetMaterial(std::shared_ptr<Material> material);
   bool HasOwnMaterial() const { return own_ != nullptr; }
   // What is drawn: the own material, else the shared one; null for none.
-  const Material* drawnMaterial() const { return own_ ? own_.get() : shared_.get(); }
+  const Material* drawnMaterial() const { return own_ ? own_.get() : shared_.Get(); }
 
   // The per-renderer colour: reads the drawn material's colour (white for
   // none) and writes the own material's.
@@ -84,7 +85,7 @@ class Renderer : public Behaviour {
   }
 
  private:
-  std::shared_ptr<Material> shared_;
+  AssetHandle<Material> shared_;
   std::shared_ptr<Material> own_;
 };
 

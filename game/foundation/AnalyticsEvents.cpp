@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Progress.h"
 #include "game/foundation/DebugX.h"
@@ -14,6 +15,7 @@ namespace {
 struct AnalyticsStatics : engine::Service {
   explicit AnalyticsStatics(engine::Context&) {}
   engine::Ref<AnalyticsEvents> _instance;
+  engine::Ref<GAManager> InstObj;
 };
 
 const std::string kSep = "     ";
@@ -127,6 +129,33 @@ void Analytics::Pellaro_EndLevel(bool isWin, int score) {
   } else {
     progress.FailStage(score, -1);
   }
+}
+
+GAManager* GAManager::InstObj() {
+  AnalyticsStatics* s = StaticState<AnalyticsStatics>();
+  return s != nullptr && s->InstObj.IsAlive() ? s->InstObj.Get() : nullptr;
+}
+
+void GAManager::Awake() {
+  Ctx().Get<AnalyticsStatics>().InstObj = this;
+  Ctx().Get<engine::SceneManager>().DontDestroyOnLoad(gameObject());
+}
+
+void GAManager::OnDestroy() {
+  auto& s = Ctx().Get<AnalyticsStatics>();
+  if (s.InstObj.Get() == this) {
+    s.InstObj.Reset();
+  }
+}
+
+std::string GAManager::StartLevel(int levelNumber) {
+  return "level_" + std::to_string(levelNumber);
+}
+
+std::string GAManager::LevelComplete(int levelNumber, bool isWin, int score) {
+  (void)isWin;
+  (void)score;
+  return "level_" + std::to_string(levelNumber);
 }
 
 }  // namespace towline

@@ -55,4 +55,24 @@ class Analytics : public engine::Behaviour {
   static void Pellaro_EndLevel(bool isWin, int score);
 };
 
+// A dormant analytics component: it keeps its object across scene loads and
+// sends nothing.
+class GAManager : public engine::Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  // The last GAManager created in the current context, or null.
+  static GAManager* InstObj();
+
+  // Each builds "level_<n>" and sends nothing; the text is returned.
+  std::string StartLevel(int levelNumber);
+  std::string LevelComplete(int levelNumber, bool isWin, int score);
+
+  void Awake() override;
+  void OnDestroy() override;
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+  }
+};
+
 }  // namespace towline

@@ -1,5 +1,7 @@
 #include "game/foundation/AppComponents.h"
 
+#include "engine/data/SceneManager.h"
+
 namespace towline {
 
 void ApplicationController::Awake() {
@@ -7,6 +9,8 @@ void ApplicationController::Awake() {
   app.vSyncCount = 1;
   app.targetFrameRate = 60;
 }
+
+void DontDestroy::Start() { Ctx().Get<engine::SceneManager>().DontDestroyOnLoad(gameObject()); }
 
 void DebugEnable::OnEnable() { Ctx().log().Error("DebugEnable:: " + name() + "    enabled"); }
 void DebugEnable::OnDisable() { Ctx().log().Error("DebugEnable:: " + name() + "    disabled"); }

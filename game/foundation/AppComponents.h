@@ -41,6 +41,17 @@ class DebugEnable : public engine::Behaviour {
   }
 };
 
+// Keeps its object (and what lies under it) across scene loads, from Start.
+class DontDestroy : public engine::Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  void Start() override;
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+  }
+};
+
 // An empty marker.
 class PatternPositions : public engine::Behaviour {
  public:
