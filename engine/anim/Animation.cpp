@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimationData.h"
 #include "engine/anim/AnimationSystem.h"
 
 namespace engine {
@@ -147,6 +148,19 @@ void Animation::Sample(std::string_view name, float time) {
                                           s->clip->WrapTime(time, s->wrapMode));
   }
 }
+
+void Animation::TakeClipsFromData() {
+  if (clipAsset_ && !clip) {
+    clip = clipAsset_->clip();
+  }
+  for (const auto& asset : clipAssets_) {
+    if (!asset) continue;
+    ClipRef c = asset->clip();
+    if (std::find(clips.begin(), clips.end(), c) == clips.end()) clips.push_back(std::move(c));
+  }
+}
+
+void Animation::Awake() { TakeClipsFromData(); }
 
 void Animation::OnEnable() {
   if (playAutomatically && clip) {

@@ -17,6 +17,9 @@
 //    clip; playing an unknown clip warns and returns false.
 //  - With `playAutomatically` the default clip plays each time the player
 //    becomes active and enabled.
+//  - In data "clip" and "clips" name clip assets (see AnimationData.h); they
+//    join `clip` and `clips` when the player is created. Clips set in code
+//    are not written back to data.
 #pragma once
 
 #include <set>
@@ -26,8 +29,11 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Context.h"
+#include "engine/data/Reflection.h"
 
 namespace engine {
+
+class AnimationClipAsset;
 
 struct AnimationState {
   std::string name;
@@ -49,8 +55,8 @@ class Animation : public Behaviour {
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
-    v.Field("clip", clip);
-    v.Field("clips", clips);
+    v.Field("clip", clipAsset_);
+    v.Field("clips", clipAssets_);
     v.Field("playAutomatically", playAutomatically);
   }
 
@@ -76,9 +82,11 @@ class Animation : public Behaviour {
   // Steps the playing clip (the animation service calls it each frame).
   void Advance(float deltaTime);
 
+  void Awake() override;
   void OnEnable() override;
 
  private:
+  void TakeClipsFromData();
   void SyncStates();
   AnimationState* FindState(std::string_view name);
   AnimationState* Find(std::string_view name);
@@ -86,6 +94,8 @@ class Animation : public Behaviour {
   void Start(AnimationState& state);
 
   std::vector<AnimationState> states_;
+  AssetRef<AnimationClipAsset> clipAsset_;
+  std::vector<AssetRef<AnimationClipAsset>> clipAssets_;
   std::uint64_t generation_ = 0;
   bool fresh_ = false;  // the playing clip has not stepped yet
   std::set<std::string> unheard_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimationData.h"
 #include "engine/anim/AnimationSystem.h"
 
 namespace engine {
@@ -22,7 +23,17 @@ const char* TypeName(AnimatorParameterType t) {
 }
 }  // namespace
 
-void Animator::Awake() { Ctx().Get<AnimationSystem>().Track(*this); }
+ClipRef AnimatorStateData::Clip() const {
+  if (clip) return clip;
+  return clipAsset ? clipAsset->clip() : nullptr;
+}
+
+void Animator::Awake() {
+  if (controllerAsset_ && !controller) {
+    controller = controllerAsset_->controller();
+  }
+  Ctx().Get<AnimationSystem>().Track(*this);
+}
 
 bool Animator::EnsureReady() {
   if (controller.get() != built_) {
@@ -113,7 +124,8 @@ const AnimatorStateData* Animator::StateData(std::string_view name) const {
 }
 
 float Animator::StateLength(const AnimatorStateData& s) const {
-  return s.clip && s.clip->length > 0.0f ? s.clip->length : 1.0f;
+  const ClipRef c = s.Clip();
+  return c && c->length > 0.0f ? c->length : 1.0f;
 }
 
 std::string Animator::currentStateName() {
@@ -193,13 +205,13 @@ const AnimatorTransition* Animator::PickTransition() {
 // an event replaced the state or destroyed the animator.
 bool Animator::SendEvents(const AnimatorStateData& state, double from, double to,
                           bool includeFrom) {
-  if (!state.clip) {
+  const ClipRef clip = state.Clip();
+  if (!clip) {
     return true;
   }
   const std::uint64_t generation = generation_;
-  const WrapMode mode =
-      state.clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : state.clip->wrapMode;
-  for (const AnimationEvent* e : state.clip->EventsBetween(from, to, includeFrom, mode)) {
+  const WrapMode mode = clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+  for (const AnimationEvent* e : clip->EventsBetween(from, to, includeFrom, mode)) {
     if (!IsAlive() || generation_ != generation) return false;
     if (!DispatchAnimationEvent(gameObject(), *e)) {
       WarnOnce(e->functionName, "(an event) has no receiver");
@@ -213,11 +225,10 @@ void Animator::Enter(const AnimatorStateData& state, double time) {
   time_ = time;
   fresh_ = false;
   ++generation_;
-  if (state.clip) {
+  if (const ClipRef clip = state.Clip()) {
     const WrapMode mode =
-        state.clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : state.clip->wrapMode;
-    Ctx().Get<AnimationBindings>().Sample(gameObject(), *state.clip,
-                                          state.clip->WrapTime(time, mode));
+        clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+    Ctx().Get<AnimationBindings>().Sample(gameObject(), *clip, clip->WrapTime(time, mode));
   }
   SendEvents(state, time, time, true);
 }
@@ -240,11 +251,10 @@ void Animator::Advance(float deltaTime) {
   const bool fresh = fresh_;
   fresh_ = false;
   time_ = to;
-  if (state->clip) {
+  if (const ClipRef clip = state->Clip()) {
     const WrapMode mode =
-        state->clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : state->clip->wrapMode;
-    Ctx().Get<AnimationBindings>().Sample(gameObject(), *state->clip,
-                                          state->clip->WrapTime(to, mode));
+        clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+    Ctx().Get<AnimationBindings>().Sample(gameObject(), *clip, clip->WrapTime(to, mode));
   }
   if (!SendEvents(*state, from, to, fresh) || held_ != keep) {
     return;

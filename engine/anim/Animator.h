@@ -25,6 +25,8 @@
 //    names and wrong types warn once per name and change nothing.
 //  - `enabled` false and an inactive object freeze everything but the
 //    parameter values; the state is kept for when it goes on.
+//  - In data "controller" names a controller asset (see AnimationData.h); it
+//    becomes `controller` when the animator is created, unless code set one.
 #pragma once
 
 #include <memory>
@@ -35,8 +37,12 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Context.h"
+#include "engine/data/Reflection.h"
 
 namespace engine {
+
+class AnimationClipAsset;
+class AnimatorControllerAsset;
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
@@ -95,15 +101,20 @@ struct AnimatorTransition {
 
 struct AnimatorStateData {
   std::string name;
+  // Set in code; in data the state names a clip asset.
   ClipRef clip;
   float speed = 1.0f;
   // A float parameter multiplying the speed; empty for none.
   std::string speedParameter;
+  AssetRef<AnimationClipAsset> clipAsset;
+
+  // The clip set in code, else the asset's.
+  ClipRef Clip() const;
 
   template <class V>
   void Visit(V& v) {
     v.Field("name", name);
-    v.Field("clip", clip);
+    v.Field("clip", clipAsset);
     v.Field("speed", speed);
     v.Field("speedParameter", speedParameter);
   }
@@ -134,7 +145,7 @@ class Animator : public Behaviour {
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
-    v.Field("controller", controller);
+    v.Field("controller", controllerAsset_);
     v.Field("speed", speed);
   }
 
@@ -184,6 +195,7 @@ class Animator : public Behaviour {
   void Enter(const AnimatorStateData& state, double time);
   bool SendEvents(const AnimatorStateData& state, double from, double to, bool includeFrom);
 
+  AssetRef<AnimatorControllerAsset> controllerAsset_;
   const AnimatorController* built_ = nullptr;
   std::shared_ptr<const AnimatorController> held_;
   std::vector<Value> values_;

@@ -17,7 +17,9 @@
 
 namespace engine {
 
-class AudioClip {
+// Shared (std::shared_ptr) wherever it is held; a clip loaded as an asset
+// hands out shared handles to itself.
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
  public:
   // Interleaved samples in [-1, 1].
   AudioClip(std::string name, int channels, int frequency, std::vector<float> samples);

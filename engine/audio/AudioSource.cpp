@@ -26,6 +26,7 @@ double AudioSource::StartPosition(const AudioClip& c, float pitch) {
 }
 
 void AudioSource::Play() {
+  TakeClipFromData();
   if (!clip || !CanPlay("Play")) {
     return;
   }
@@ -113,6 +114,19 @@ void AudioSource::Render(float* out, std::size_t frames, int rate) {
   std::erase_if(oneShots_,
                 [&](Voice& v) { return !RenderVoice(v, stepFor(v), gain * v.scale, out, frames); });
 }
+
+void AudioSource::TakeClipFromData() {
+  const AudioClip* asset = clipAsset_.Get();
+  if (asset == nullptr || asset == takenAsset_) {
+    return;
+  }
+  takenAsset_ = asset;
+  if (auto shared = const_cast<AudioClip*>(asset)->weak_from_this().lock()) {
+    clip = std::move(shared);
+  }
+}
+
+void AudioSource::Awake() { TakeClipFromData(); }
 
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) {

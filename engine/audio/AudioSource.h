@@ -11,6 +11,9 @@
 //  - Volume is kept within [0, 1], pitch within [-3, 3]; a negative pitch
 //    plays backwards, a pitch of 0 holds the sound where it is (it still
 //    counts as playing). Changes apply to the clip and the one-shots alike.
+//  - In data the clip is an asset path ("clip": "audio/horn.wav"); it becomes
+//    `clip` when the source is created. A clip set in code is not written
+//    back to data.
 //  - Sources advance in real time (the time scale does not slow them), once a
 //    frame, whichever device is open (see AudioSystem.h).
 #pragma once
@@ -19,6 +22,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Context.h"
+#include "engine/data/Reflection.h"
 
 namespace engine {
 
@@ -29,7 +33,7 @@ class AudioSource : public Behaviour {
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
-    v.Field("clip", clip);
+    v.Field("clip", clipAsset_);
     v.Field("loop", loop);
     v.Field("playOnAwake", playOnAwake);
     v.Field("mute", mute);
@@ -61,10 +65,13 @@ class AudioSource : public Behaviour {
   // sound into `out` (stereo, interleaved) when it is not null.
   void Render(float* out, std::size_t frames, int rate);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
+  void TakeClipFromData();
+
   struct Voice {
     AudioClipRef clip;
     double position = 0.0;  // in clip frames
@@ -81,6 +88,8 @@ class AudioSource : public Behaviour {
   std::vector<Voice> oneShots_;
   float volume_ = 1.0f;
   float pitch_ = 1.0f;
+  AssetRef<AudioClip> clipAsset_;
+  const AudioClip* takenAsset_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The persistent values the services keep (player id, play counter, current
-// level), behind a small interface so the engine's key-value store can stand
-// behind it; until one is plugged in, values live in memory for the run.
+// level), behind a small interface. Until `UseEngineStore` puts the engine's
+// key-value store behind it (as a game binary does), values live in memory
+// for the run, which keeps tests off the disk.
 #pragma once
 
 #include <map>
@@ -47,5 +48,22 @@ class ServicesStore : public Service {
  private:
   std::unique_ptr<PersistentStore> store_;
 };
+
+// The engine's key-value store as the services' store: values are set there
+// at once and become durable with its next flush.
+class KeyValuePersistentStore : public PersistentStore {
+ public:
+  explicit KeyValuePersistentStore(Context& context) : context_(context) {}
+  bool HasKey(std::string_view key) const override;
+  int GetInt(std::string_view key, int fallback) const override;
+  void SetInt(std::string_view key, int value) override;
+  std::string GetString(std::string_view key, std::string_view fallback) const override;
+  void SetString(std::string_view key, std::string_view value) override;
+
+ private:
+  Context& context_;
+};
+
+void UseEngineStore(Context& context);
 
 }  // namespace engine

@@ -1,3 +1,6 @@
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/particles/ParticleComponents.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/testing/EngineFixture.h"
 
@@ -83,6 +86,28 @@ TEST_F(ParticleSystemTest, DestroyedSystemIsDroppedFromTheStep) {
   ctx.Destroy(go);
   Frames(2);
   EXPECT_EQ(ctx.Get<ParticleSystems>().PlayingCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, ReadsItsSettingsFromSceneDataAndPlaysOnAwake) {
+  RegisterParticleComponents(ctx.Get<ComponentRegistry>());
+  std::vector<GameObject*> roots;
+  {
+    CreationBatch batch(ctx);
+    SceneBuilder builder(ctx);
+    roots = builder
+                .Build(Json::parse(R"({"objects": [{"id": 1, "components": [
+                  {"$type": "ParticleSystem", "duration": 0.25, "looping": false,
+                   "playOnAwake": true, "emissionEnabled": true, "burstCount": 12}]}]})"),
+                       "test.json", nullptr, 1, false)
+                .roots;
+  }
+  auto* ps = roots.at(0)->GetComponent<ParticleSystem>();
+  ASSERT_NE(ps, nullptr);
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_EQ(ps->particleCount(), 12);
+  Frames(15);
+  EXPECT_FALSE(ps->isPlaying());
+  EXPECT_EQ(WriteScene(roots)["objects"][0]["components"][0]["burstCount"], 12);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "engine/data/KeyValueStore.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Platform.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/services/Sdk.h"
 #include "engine/services/ServiceOptions.h"
+#include "engine/services/Store.h"
 #include "engine/testing/EngineFixture.h"
 
 namespace engine {
@@ -86,6 +92,19 @@ TEST_F(SdkTest, PlayerIdIsDrawnOnceAndKept) {
   EXPECT_EQ(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(sdk.PlayerId(), id);
+}
+
+TEST_F(SdkTest, EngineStoreKeepsThePlayerIdAndThePlays) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("towline_services_store_" + std::to_string(::getpid()));
+  ctx.Get<KeyValueStore>().SetDataDirectory(dir);
+  UseEngineStore(ctx);
+  const std::string id = sdk.PlayerId();
+  sdk.NewPlay();
+  EXPECT_EQ(ctx.Get<KeyValueStore>().GetString("services_player_id"), id);
+  EXPECT_EQ(ctx.Get<KeyValueStore>().GetInt("services_play_count"), 1);
+  EXPECT_EQ(sdk.PlayerId(), id);
+  std::filesystem::remove_all(dir);
 }
 
 struct OptionCase {
