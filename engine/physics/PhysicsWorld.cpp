@@ -7,7 +7,10 @@ namespace engine {
 
 namespace {
 
-constexpr float kFatMargin = 0.4f;
+// Colliders under a body are expected to move and get roomy boxes; others
+// are expected to stay and get tight ones, which keeps queries short.
+constexpr float kMovingMargin = 0.4f;
+constexpr float kStillMargin = 0.02f;
 constexpr float kParallelEpsilon = 1e-6f;
 
 bool On(const Collider& c) { return c.IsEnableDelivered() && c.IsAlive(); }
@@ -203,12 +206,12 @@ void PhysicsWorld::Refresh(bool /*force*/) {
     const Vector3 before = (p.box.min + p.box.max) * 0.5f;
     const bool changed = RefreshProxy(p, rebuild);
     if (p.treeNode == AabbTree::kNull) {
-      p.treeNode = tree_.Insert(p.box, slot, kFatMargin);
+      p.treeNode = tree_.Insert(p.box, slot, p.body != nullptr ? kMovingMargin : kStillMargin);
       Link(slot);
       p.dirty = true;
     } else if (changed) {
       const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
-      if (tree_.Move(p.treeNode, p.box, kFatMargin, moved)) {
+      if (tree_.Move(p.treeNode, p.box, p.body != nullptr ? kMovingMargin : kStillMargin, moved)) {
         Unlink(slot);
         Link(slot);
       }
@@ -623,7 +626,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance,
                                                  unsigned layerMask,
                                                  QueryTriggerInteraction triggers) {
-  std::vector<std::pair<std::uint64_t, RaycastHit>> found;
+  auto& found = rayScratch_;
+  found.clear();
   CastRay(ray, maxDistance, layerMask, triggers, [&](const Proxy& p, RaycastHit hit, float reach) {
     hit.collider = p.collider;
     found.emplace_back(p.order, std::move(hit));

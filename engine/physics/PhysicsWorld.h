@@ -185,6 +185,7 @@ class PhysicsWorld : public Service {
   std::map<std::pair<std::uint64_t, std::uint64_t>, Contact> contacts_;
   std::vector<Dispatch> dispatch_;
   std::vector<std::uint32_t> dirtySlots_;
+  std::vector<std::pair<std::uint64_t, RaycastHit>> rayScratch_;
 
   int simulateHook_ = 0;
   int triggerHook_ = 0;
