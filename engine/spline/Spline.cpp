@@ -141,22 +141,23 @@ bool Spline::Changed() const {
     return true;
   }
   if (transform().localToWorldMatrix() != world_) return true;
-  std::size_t i = 0;
-  for (Transform* child : transform().Children()) {
-    const auto* cp = child->gameObject().GetComponent<SplineControlPoint>();
-    if (cp == nullptr) continue;
-    if (i >= snaps_.size()) return true;
-    const Snap& s = snaps_[i++];
-    const Snap now = SnapOf(*cp);
-    if (s.point != now.point || s.position != now.position || s.handleIn != now.handleIn ||
-        s.handleOut != now.handleOut || s.normal != now.normal ||
-        s.autoHandleDistance != now.autoHandleDistance || s.size != now.size ||
-        s.autoHandles != now.autoHandles || s.anchor != now.anchor || s.bake != now.bake ||
-        s.connected != now.connected) {
+  const auto& children = transform().Children();
+  if (children.size() != children_.size() ||
+      !std::equal(children.begin(), children.end(), children_.begin())) {
+    return true;
+  }
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    if (!points_[i].IsAlive()) return true;
+    const Snap& s = snaps_[i];
+    const Snap now = SnapOf(*points_[i]);
+    if (s.position != now.position || s.handleIn != now.handleIn || s.handleOut != now.handleOut ||
+        s.normal != now.normal || s.autoHandleDistance != now.autoHandleDistance ||
+        s.size != now.size || s.autoHandles != now.autoHandles || s.anchor != now.anchor ||
+        s.bake != now.bake || s.connected != now.connected) {
       return true;
     }
   }
-  return i != snaps_.size();
+  return false;
 }
 
 void Spline::EnsureFresh() {
@@ -321,6 +322,7 @@ void Spline::Rebuild() {
 
   snaps_.clear();
   points_.clear();
+  children_.assign(transform().Children().begin(), transform().Children().end());
   for (SplineControlPoint* cp : ControlPoints()) {
     snaps_.push_back(SnapOf(*cp));
     points_.emplace_back(cp);
@@ -342,6 +344,8 @@ void Spline::Rebuild() {
   sizes_.clear();
   boxMin_.clear();
   boxMax_.clear();
+  groupMin_.clear();
+  groupMax_.clear();
   pointDistances_.assign(pts.size(), 0.0f);
   junctions_.clear();
   length_ = 0.0f;
@@ -371,12 +375,42 @@ void Spline::Rebuild() {
     }
     boxMin_.push_back(lo);
     boxMax_.push_back(hi);
+    if (static_cast<std::size_t>(s) % kGroup == 0) {
+      groupMin_.push_back(lo);
+      groupMax_.push_back(hi);
+    } else {
+      groupMin_.back() = glm::min(groupMin_.back(), lo);
+      groupMax_.back() = glm::max(groupMax_.back(), hi);
+    }
   }
   for (std::size_t i = 0; i < pts.size() && segCount > 0; ++i) {
     const std::size_t j = std::min(i * static_cast<std::size_t>(perSegment_), samples_.size() - 1);
     pointDistances_[i] = distances_[j];
   }
   BuildNormals(normals, anchors);
+  rots_.assign(samples_.size(), math::Identity());
+  for (std::size_t j = 0; j + 1 < samples_.size() || (j == 0 && samples_.size() == 1); ++j) {
+    if (segments_.empty()) break;
+    const std::size_t per = static_cast<std::size_t>(perSegment_);
+    const std::size_t sidx = std::min(j / per, segments_.size() - 1);
+    const float t = static_cast<float>(j - sidx * per) / static_cast<float>(perSegment_);
+    const Vector3 chord = samples_[j + 1] - samples_[j];
+    const Vector3 dir = SafeNormalize(SegmentTangent(static_cast<int>(sidx), t),
+                                      SafeNormalize(chord, math::Forward()));
+    Vector3 up = SafeNormalize(math::ProjectOnPlane(ups_[j], dir), Vector3(0.0f));
+    if (up == Vector3(0.0f))
+      up = SafeNormalize(math::ProjectOnPlane(math::Forward(), dir), math::Up());
+    rots_[j] = math::LookRotation(dir, up);
+  }
+  if (samples_.size() >= 2 && !segments_.empty()) {
+    const std::size_t last = samples_.size() - 1;
+    const Vector3 dir = SafeNormalize(SegmentTangent(static_cast<int>(segments_.size()) - 1, 1.0f),
+                                      math::Forward());
+    Vector3 up = SafeNormalize(math::ProjectOnPlane(ups_[last], dir), Vector3(0.0f));
+    if (up == Vector3(0.0f))
+      up = SafeNormalize(math::ProjectOnPlane(math::Forward(), dir), math::Up());
+    rots_[last] = math::LookRotation(dir, up);
+  }
   for (std::size_t i = 0; i < points_.size(); ++i) {
     if (snaps_[i].connected) junctions_.push_back({pointDistances_[i], points_[i]});
   }
@@ -471,6 +505,53 @@ void Spline::Evaluate(float percent, Vector3* position, Vector3* direction, Vect
   }
 }
 
+void Spline::LocateFrom(float distance, int* sample, float* fraction) const {
+  const int m = static_cast<int>(distances_.size());
+  int j = *sample;
+  if (j < 0 || j > m - 2) {
+    Locate(distance, sample, fraction);
+    return;
+  }
+  // A few steps either way from the last sample, else a full search.
+  for (int step = 0; step < 8; ++step) {
+    if (distance < distances_[static_cast<std::size_t>(j)] && j > 0) {
+      --j;
+    } else if (distance > distances_[static_cast<std::size_t>(j + 1)] && j < m - 2) {
+      ++j;
+    } else {
+      const float lo = distances_[static_cast<std::size_t>(j)];
+      const float span = distances_[static_cast<std::size_t>(j + 1)] - lo;
+      *sample = j;
+      *fraction = span > 0.0f ? std::clamp((distance - lo) / span, 0.0f, 1.0f) : 0.0f;
+      return;
+    }
+  }
+  Locate(distance, sample, fraction);
+}
+
+void Spline::EvaluatePose(float distance, int* hint, Vector3* position, Quaternion* rotation) {
+  EnsureFresh();
+  if (samples_.size() < 2) {
+    *position = samples_.empty() ? transform().position() : samples_[0];
+    *rotation = math::Identity();
+    return;
+  }
+  float d = distance;
+  if (!std::isfinite(d)) d = 0.0f;
+  d = builtClosed_ ? d - std::floor(d / length_) * length_ : std::clamp(d, 0.0f, length_);
+  float f = 0.0f;
+  LocateFrom(d, hint, &f);
+  const int j = *hint;
+  const int seg = std::min(j / perSegment_, static_cast<int>(segments_.size()) - 1);
+  const float t = (static_cast<float>(j - seg * perSegment_) + f) / static_cast<float>(perSegment_);
+  *position = SegmentPoint(seg, t);
+  const Quaternion& a = rots_[static_cast<std::size_t>(j)];
+  Quaternion b = rots_[static_cast<std::size_t>(j + 1)];
+  if (glm::dot(a, b) < 0.0f) b = -b;
+  *rotation = glm::normalize(Quaternion(a.w + (b.w - a.w) * f, a.x + (b.x - a.x) * f,
+                                        a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f));
+}
+
 Vector3 Spline::EvaluatePosition(float percent) {
   Vector3 p;
   Evaluate(percent, &p, nullptr, nullptr);
@@ -541,21 +622,30 @@ float Spline::GetNearestPercent(const Vector3& q, Vector3* nearest) {
       }
     }
   };
-  // Coarse to fine: the boxes around each segment's samples bound the
-  // distance from below; only segments that may beat the best are scanned.
+  // Coarse to fine: boxes around each segment's samples, and around groups
+  // of segments, bound the distance from below; only what may beat the best
+  // so far is opened, the nearest group first.
+  auto bound = [&q](const Vector3& lo, const Vector3& hi) {
+    const Vector3 out = glm::max(lo - q, Vector3(0.0f)) + glm::max(q - hi, Vector3(0.0f));
+    return glm::dot(out, out);
+  };
   const std::size_t segCount = boxMin_.size();
-  bounds_.resize(segCount);
+  const std::size_t groups = groupMin_.size();
+  auto open = [&](std::size_t g) {
+    const std::size_t end = std::min(segCount, (g + 1) * kGroup);
+    for (std::size_t s = g * kGroup; s < end; ++s) {
+      if (bound(boxMin_[s], boxMax_[s]) < best) scan(s);
+    }
+  };
+  bounds_.resize(groups);
   std::size_t first = 0;
-  for (std::size_t s = 0; s < segCount; ++s) {
-    const Vector3 below = glm::max(boxMin_[s] - q, Vector3(0.0f));
-    const Vector3 above = glm::max(q - boxMax_[s], Vector3(0.0f));
-    const Vector3 out = below + above;
-    bounds_[s] = glm::dot(out, out);
-    if (bounds_[s] < bounds_[first]) first = s;
+  for (std::size_t g = 0; g < groups; ++g) {
+    bounds_[g] = bound(groupMin_[g], groupMax_[g]);
+    if (bounds_[g] < bounds_[first]) first = g;
   }
-  scan(first);
-  for (std::size_t s = 0; s < segCount; ++s) {
-    if (s != first && bounds_[s] < best) scan(s);
+  open(first);
+  for (std::size_t g = 0; g < groups; ++g) {
+    if (g != first && bounds_[g] < best) open(g);
   }
   // Fine: the samples' chords sag inside the curve, so refine on the curve
   // itself around the best chord (golden-section search within its segment).
@@ -573,7 +663,7 @@ float Spline::GetNearestPercent(const Vector3& q, Vector3* nearest) {
   float x2 = lo + kGolden * (hi - lo);
   float f1 = cost(x1);
   float f2 = cost(x2);
-  const int rounds = builtType_ == SplineType::Linear ? 0 : 20;
+  const int rounds = builtType_ == SplineType::Linear ? 0 : 16;
   for (int i = 0; i < rounds; ++i) {
     if (f1 < f2) {
       hi = x2;

@@ -138,6 +138,10 @@ class Spline : public Component {
   Vector3 EvaluateDirection(float percent);  // unit tangent
   Vector3 EvaluateUp(float percent);         // unit, square to the tangent
   void Evaluate(float percent, Vector3* position, Vector3* direction, Vector3* up);
+  // Position and orientation (forward along the spline, up as EvaluateUp) at a
+  // distance; `hint` carries the sample found last time (start with -1), so
+  // a caller moving along the spline finds it again at once.
+  void EvaluatePose(float distance, int* hint, Vector3* position, Quaternion* rotation);
   float PercentToDistance(float percent);
   float DistanceToPercent(float distance);
   // Percent of the nearest point of the curve to `worldPoint`.
@@ -185,6 +189,7 @@ class Spline : public Component {
   Vector3 SegmentTangent(int segment, float t) const;
   // Sample interval and fraction for a distance.
   void Locate(float distance, int* sample, float* fraction) const;
+  void LocateFrom(float distance, int* sample, float* fraction) const;
 
   std::vector<Snap> snaps_;
   std::vector<Ref<SplineControlPoint>> points_;
@@ -201,11 +206,16 @@ class Spline : public Component {
   std::vector<Vector3> samples_;  // world positions
   std::vector<float> distances_;  // cumulative
   std::vector<Vector3> ups_;      // per sample
-  std::vector<float> sizes_;      // per sample
-  std::vector<Vector3> boxMin_;   // per segment, around its samples
+  std::vector<Quaternion> rots_;  // per sample: forward along, up as ups_
+  std::vector<const Transform*> children_;
+  std::vector<float> sizes_;     // per sample
+  std::vector<Vector3> boxMin_;  // per segment, around its samples
   std::vector<Vector3> boxMax_;
   std::vector<float> pointDistances_;
   std::vector<Junction> junctions_;
+  static constexpr std::size_t kGroup = 8;  // segments per group box
+  std::vector<Vector3> groupMin_;
+  std::vector<Vector3> groupMax_;
   std::vector<float> bounds_;  // scratch of the nearest-point search
   float length_ = 0.0f;
 

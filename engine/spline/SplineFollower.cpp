@@ -111,6 +111,7 @@ void SplineFollower::SetPosition(float value) {
 void SplineFollower::SetSpline(Spline* newSpline) {
   const float kept = position;
   spline = newSpline;
+  hint_ = -1;
   atEnd_ = false;
   if (newSpline == nullptr) return;
   if (positionMode == FollowerPositionMode::Absolute) {
@@ -161,6 +162,7 @@ void SplineFollower::MoveBy(float delta) {
         if (next != nullptr && pick != &current && IsAlive()) {
           const float rest = delta - (at - from);
           spline = next;
+          hint_ = -1;
           atEnd_ = false;
           SetDistance(next->DistanceOf(*pick));
           OnSwitchSpline.Invoke(*next);
@@ -183,17 +185,13 @@ void SplineFollower::Place() {
   Spline* s = spline.Get();
   if (s == nullptr || !IsAlive()) return;
   Vector3 p;
-  Vector3 dir;
-  Vector3 up;
-  const float len = s->Length();
-  const float percent = len > 0.0f ? AbsolutePosition() / len : 0.0f;
-  if (!orientToSpline) {
-    s->Evaluate(percent, &p, nullptr, nullptr);
+  Quaternion q;
+  s->EvaluatePose(AbsolutePosition(), &hint_, &p, &q);
+  if (orientToSpline) {
+    transform().SetPositionAndRotation(p, q);
+  } else {
     transform().SetPosition(p);
-    return;
   }
-  s->Evaluate(percent, &p, &dir, &up);
-  transform().SetPositionAndRotation(p, math::LookRotation(dir, up));
 }
 
 }  // namespace engine

@@ -92,6 +92,7 @@ class SplineFollower : public Behaviour {
   void SetDistance(float distance);
   float Length() const;
   int slot_ = -1;
+  int hint_ = -1;  // sample of the last placement
   bool atEnd_ = false;
 };
 

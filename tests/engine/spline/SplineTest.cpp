@@ -192,6 +192,22 @@ TEST_F(SplineTest, UpFollowsNormalsAndAnchors) {
   EXPECT_LT(Gap(cps[1]->transform().forward(), Vector3(0, 0, 1)), 1e-4f);
 }
 
+TEST_F(SplineTest, PoseAgreesWithDirectionAndUp) {
+  Spline& s =
+      MakeSpline({Vector3(0, 0, 0), Vector3(10, 3, 10), Vector3(0, 0, 20), Vector3(-10, -2, 30)},
+                 SplineType::CatmullRom);
+  int hint = -1;
+  for (int i = 0; i <= 100; ++i) {
+    const float p = static_cast<float>(i) / 100.0f;
+    Vector3 pos;
+    Quaternion rot;
+    s.EvaluatePose(p * s.Length(), &hint, &pos, &rot);
+    EXPECT_LT(Gap(pos, s.EvaluatePosition(p)), 1e-4f) << p;
+    EXPECT_LT(Gap(rot * math::Forward(), s.EvaluateDirection(p)), 1e-2f) << p;  // frames blend
+    EXPECT_LT(Gap(rot * math::Up(), s.EvaluateUp(p)), 1e-2f) << p;
+  }
+}
+
 TEST_F(SplineTest, ConnectionJoinsPointsOfSeveralSplines) {
   Spline& road = MakeSpline({Vector3(0, 0, 0), Vector3(0, 0, 10)});
   Spline& branch = MakeSpline({Vector3(0, 0, 10), Vector3(10, 0, 10)});
