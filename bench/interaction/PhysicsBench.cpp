@@ -158,7 +158,9 @@ struct BulletWorld {
       btTransform t;
       t.setIdentity();
       t.setOrigin(btVector3(it.position.x, it.position.y, it.position.z));
-      t.setRotation(btQuaternion(btVector3(0, 1, 0), it.yaw * engine::math::kDeg2Rad));
+      // The very rotation our transforms use, so both hold the same shapes.
+      const engine::Quaternion q = engine::math::Euler(0.0f, it.yaw, 0.0f);
+      t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
       obj->setWorldTransform(t);
       if (it.trigger) {
         obj->setCollisionFlags(obj->getCollisionFlags() |
@@ -214,11 +216,8 @@ void BM_TriggersBullet(benchmark::State& state) {
 BENCHMARK(BM_TriggersBullet)->Unit(benchmark::kMicrosecond);
 #endif
 
-template <bool All>
-void Rays(benchmark::State& state) {
-  OurWorld w;
-  auto& physics = w.ctx.Get<engine::PhysicsWorld>();
-  // Taps seen from a chase camera: from above and behind, down the road.
+// Taps seen from a chase camera: from above and behind, down the road.
+std::vector<engine::Ray> TapRays() {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> along(0.0f, kRoadLength);
   std::uniform_real_distribution<float> across(-kRoadWidth * 0.5f, kRoadWidth * 0.5f);
@@ -228,6 +227,14 @@ void Rays(benchmark::State& state) {
     const engine::Vector3 to(across(rng), 0.0f, from.z + 15.0f + along(rng) * 0.05f);
     rays.emplace_back(from, to - from);
   }
+  return rays;
+}
+
+template <bool All>
+void Rays(benchmark::State& state) {
+  OurWorld w;
+  auto& physics = w.ctx.Get<engine::PhysicsWorld>();
+  const auto rays = TapRays();
   physics.SyncTransforms();
   std::size_t hits = 0;
   Timed(state, All ? "rays_all" : "rays_nearest", 1.0, [&] {
@@ -248,6 +255,41 @@ void BM_Rays1000All(benchmark::State& state) { Rays<true>(state); }
 BENCHMARK(BM_Rays1000Nearest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Rays1000All)->Unit(benchmark::kMicrosecond);
 
+#ifdef TOWLINE_WITH_BULLET
+// The same rays through Bullet's collision world, for scale. (Over 1000 m
+// Bullet's convex ray test reports a few boxes hit far from where they
+// stand, hence its slightly higher hit counts.)
+template <bool All>
+void BulletRays(benchmark::State& state) {
+  BulletWorld w;
+  const auto rays = TapRays();
+  std::size_t hits = 0;
+  Timed(state, All ? "rays_all_bullet" : "rays_nearest_bullet", 1.0, [&] {
+    hits = 0;
+    for (const auto& r : rays) {
+      const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+      const engine::Vector3 end = r.GetPoint(1000.0f);
+      const btVector3 to(end.x, end.y, end.z);
+      if constexpr (All) {
+        btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+        w.world.rayTest(from, to, cb);
+        hits += static_cast<std::size_t>(cb.m_collisionObjects.size());
+      } else {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        w.world.rayTest(from, to, cb);
+        hits += cb.hasHit() ? 1 : 0;
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  });
+  state.counters["hits"] = static_cast<double>(hits);
+}
+void BM_BulletRays1000Nearest(benchmark::State& state) { BulletRays<false>(state); }
+void BM_BulletRays1000All(benchmark::State& state) { BulletRays<true>(state); }
+BENCHMARK(BM_BulletRays1000Nearest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletRays1000All)->Unit(benchmark::kMicrosecond);
+#endif
+
 void Summary() {
   auto& f = Figures();
   auto get = [&](const char* k) { return f.count(k) ? f[k] : -1.0; };
@@ -266,6 +308,11 @@ void Summary() {
   std::printf("1000 ray casts, all hits: %.4f ms (target < 1), ratio to target %.3f\n",
               get("rays_all"), get("rays_all") / 1.0);
   std::printf("trigger step ratio to target: %.3f\n", ours / 0.3);
+  if (get("rays_nearest_bullet") > 0.0) {
+    std::printf("bullet rays, nearest: %.4f ms (ours/bullet %.3f); all hits: %.4f ms (%.3f)\n",
+                get("rays_nearest_bullet"), get("rays_nearest") / get("rays_nearest_bullet"),
+                get("rays_all_bullet"), get("rays_all") / get("rays_all_bullet"));
+  }
 }
 
 }  // namespace
