@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -137,6 +138,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<Light>("Light");
   registry.Register<TextMesh>("TextMesh");
   registry.Register<TrailRenderer>("TrailRenderer");
+  registry.Register<ParticleRenderer>("ParticleRenderer");
 }
 
 void RegisterRenderAssets(AssetRegistry& assets) {

@@ -27,7 +27,7 @@ class Texture;
 template <>
 inline constexpr bool IsMediaAsset<Texture> = true;
 
-// MeshFilter, MeshRenderer, Light, TextMesh, TrailRenderer.
+// MeshFilter, MeshRenderer, Light, TextMesh, TrailRenderer, ParticleRenderer.
 void RegisterRenderComponents(ComponentRegistry& registry);
 // Loaders for Material, Mesh and Texture files.
 void RegisterRenderAssets(AssetRegistry& assets);

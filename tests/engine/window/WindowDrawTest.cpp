@@ -11,8 +11,10 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -306,6 +308,23 @@ TEST_F(WindowFixture, WorldTextAndTrailsShow) {
   ExpectColour(frame, Pixel({0, -1, 0}), 255, 0, 0, "trail middle");
   ExpectColour(frame, Pixel({-1.5f, -1, 0}), 255, 0, 0, "trail tail");
   ExpectColour(frame, Pixel({0, -2, 0}), 51, 102, 153, "beside the trail");
+}
+
+TEST_F(WindowFixture, ParticlesShowAsBillboards) {
+  auto& go = ctx.CreateObject("sparks");
+  go.transform().SetPosition({0, -2, 0});
+  auto& system = go.AddComponent<ParticleSystem>();
+  system.Stop();
+  system.burstCount = 30;
+  auto& look = go.AddComponent<ParticleRenderer>();
+  look.startSize = look.endSize = 0.4f;
+  look.startColor = look.endColor = Color::Red();
+  look.gravity = 0.0f;
+  system.Play();
+  host->RunFrames(20);
+  const Image frame = Capture();
+  EXPECT_GT(CountColour(frame, Pixel({-3, 4, 0}), Pixel({3, -2.5f, 0}), 255, 0, 0), 200);
+  ExpectColour(frame, Pixel({2.5f, -4.5f, 0}), 51, 102, 153, "away from them");
 }
 
 SDL_Event WindowEvent(Uint8 what) {
