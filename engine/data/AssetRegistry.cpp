@@ -97,7 +97,8 @@ bool AssetRegistry::ReadJson(const std::string& path, Json& out, std::string& er
   } catch (const Json::exception& e) {
     const auto* pe = dynamic_cast<const Json::parse_error*>(&e);
     error = DisplayName(path) + ": not valid JSON" +
-            (pe != nullptr ? " (byte " + std::to_string(pe->byte) + ")" : std::string());
+            (pe != nullptr ? " (byte " + std::to_string(pe->byte) + ")"
+                           : std::string(" (a number out of range)"));
     return false;
   }
   return true;

@@ -186,6 +186,8 @@ void SceneBuilder::StreamObjects(Document& doc) {
     root = Json::parse(doc.text.begin(), doc.text.end(), onEvent);
   } catch (const Json::parse_error& e) {
     s.Fail("not valid JSON (byte " + std::to_string(e.byte) + ")");
+  } catch (const Json::exception&) {
+    s.Fail("not valid JSON (a number out of range)");
   }
   if (!root.is_object()) s.Fail("expected an object with a list \"objects\"");
   CheckKeys(s, root, {"objects"});

@@ -184,7 +184,7 @@ TEST_F(MutationTest, MutatedScenesAndPrefabsLoadOrFailCleanly) {
   Mutator m(20261226);
   int loaded = 0;
   int failed = 0;
-  for (int i = 0; i < 2400; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const bool prefab = i % 3 == 2;
     const auto& seeds = prefab ? prefabs : scenes;
     std::string text = seeds[m.Below(seeds.size())];

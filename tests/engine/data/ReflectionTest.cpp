@@ -151,6 +151,15 @@ TEST_F(ReflectionTest, EnumsReadByNameOrNumberAndWriteNamesWhenKnown) {
   EXPECT_EQ(w["objects"][0]["components"][0]["flags"], 6);
 }
 
+TEST_F(ReflectionTest, TextThatIsNotJsonFailsTheStreamedLoad) {
+  std::string error;
+  Build(R"({"objects": [{"name": "a"}, {"name": 1e999}]})", &error, true);
+  EXPECT_EQ(error, "test.json: not valid JSON (a number out of range)");
+  Build(R"({"objects": [{"name": "a"}, {"name": )", &error, true);
+  EXPECT_EQ(error, "test.json: not valid JSON (byte 38)");
+  EXPECT_TRUE(SceneRoots().empty());
+}
+
 TEST_F(ReflectionTest, ColoursReadFromHex) {
   const auto roots = Build(R"({"objects": [{"components": [
       {"$type": "Everything", "color": "#FF000080"}, {"$type": "Everything", "color": [1, 0, 0]}]}]})");
