@@ -66,6 +66,15 @@ bool Connected(const SplineControlPoint& p) {
   return p.connection.IsAlive() && p.connection->controlPoints.size() >= 2;
 }
 
+// Into [0, length): the usual one-step cases without a division.
+float WrapDistance(float d, float length) {
+  if (d >= 0.0f && d < length) return d;
+  if (d >= length && d < 2.0f * length) return d - length;
+  if (d < 0.0f && d >= -length) return d + length;
+  const float w = d - std::floor(d / length) * length;
+  return w < length ? w : 0.0f;
+}
+
 Vector3 SafeNormalize(const Vector3& v, const Vector3& fallback) {
   const float len = glm::length(v);
   return len > math::kNormalizeEpsilon ? v / len : fallback;
@@ -449,7 +458,7 @@ float Spline::ClampPercent(float percent) {
 float Spline::ClampDistance(float distance) {
   EnsureFresh();
   if (!std::isfinite(distance) || length_ <= 0.0f) return 0.0f;
-  if (builtClosed_) return distance - std::floor(distance / length_) * length_;
+  if (builtClosed_) return WrapDistance(distance, length_);
   return std::clamp(distance, 0.0f, length_);
 }
 
@@ -538,7 +547,7 @@ void Spline::EvaluatePose(float distance, int* hint, Vector3* position, Quaterni
   }
   float d = distance;
   if (!std::isfinite(d)) d = 0.0f;
-  d = builtClosed_ ? d - std::floor(d / length_) * length_ : std::clamp(d, 0.0f, length_);
+  d = builtClosed_ ? WrapDistance(d, length_) : std::clamp(d, 0.0f, length_);
   float f = 0.0f;
   LocateFrom(d, hint, &f);
   const int j = *hint;

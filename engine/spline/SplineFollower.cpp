@@ -182,7 +182,7 @@ void SplineFollower::MoveBy(float delta) {
 }
 
 void SplineFollower::Place() {
-  Spline* s = spline.Get();
+  Spline* s = spline.IsAlive() ? spline.Get() : nullptr;
   if (s == nullptr || !IsAlive()) return;
   Vector3 p;
   Quaternion q;

@@ -6,7 +6,7 @@
 //    (never inside the call that made it), and reads its start value then. A
 //    duration of 0 completes at that first update. A delayed tween reads its
 //    start value when the delay has run out, so it begins from wherever the
-//    value is by then.
+//    value is by then. The first update already advances by its step.
 //  - Speed-based tweens read "duration" as units per second and turn it into
 //    a duration at start (distance / speed; a speed of 0 or less completes at
 //    once). Distance: |change| for numbers, the length of the change for
@@ -19,29 +19,34 @@
 //    zero length runs once per update when endless (so it never spins), and
 //    all its loops at once when counted.
 //  - A tween with a target dies with its target: once the target is destroyed
-//    the tween is dropped without calling its setter or any callback.
+//    the tween is dropped without calling its setter or any callback (OnKill
+//    included).
 //  - `Kill(false)` runs no completion; `Kill(true)` jumps to the end (the end
 //    of the current loop for endless loops) and completes. Killing,
 //    restarting, completing or making tweens from inside any callback is safe:
-//    the step that ran the callback stops at once and never undoes the change.
-//  - Handles are weak-safe values: a handle to a killed tween (or an empty one)
-//    does nothing and reads as inactive.
+//    the step that ran the callback stops at once and never undoes the change;
+//    a completion asked for again from inside itself is already under way.
+//  - Handles are safe values: a handle to a killed tween (or an empty one)
+//    does nothing and reads as inactive, also after its context is gone.
 //  - Auto-kill off keeps a tween after it completes (paused at its end), to be
 //    restarted, possibly with a new end value whose start snaps to the present
-//    value (`ChangeEndValue`).
+//    value (`ChangeEndValue`). OnStart runs once, at the first start.
 //  - A sequence places tweens, intervals and callbacks on one time line.
-//    Tweens put into a sequence are stepped by it alone (and never auto-kill
-//    there); their own delays and loops count within it (endless loops count
-//    as one). Callbacks run when the time line passes them going forward
-//    (also on a backward yoyo loop they stay silent). Each restart loop
-//    rewinds the children, last first. Building a sequence after it started
-//    is refused with an error line.
+//    Tweens put into a sequence are stepped by it alone (they never auto-kill
+//    there, and kills on them are refused: kill the sequence); their own
+//    delays and loops count within it (endless loops count as one;
+//    speed-based children are placed by their given duration). Callbacks run
+//    when the time line passes them going forward and stay silent on a
+//    backward yoyo loop; incremental sequence loops restart. Each restart
+//    loop rewinds the children, last first. Building a sequence after it has
+//    started is refused with an error line.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -237,6 +242,29 @@ struct TweenTraits<Color> {
   }
 };
 
+// Rotations blend the shortest way; relative ones turn by the amount
+// (composed after the start), and their speed is in degrees per second. The
+// "change" of a rotation is its end.
+template <>
+struct TweenTraits<Quaternion> {
+  static Quaternion Change(const Quaternion&, const Quaternion& to) { return to; }
+  static Quaternion Add(const Quaternion& a, const Quaternion& b) { return a * b; }
+  static Quaternion At(const Quaternion& start, const Quaternion& end, float e) {
+    const Quaternion to = glm::dot(start, end) < 0.0f ? -end : end;
+    return glm::normalize(glm::slerp(start, to, e));
+  }
+};
+
+template <class T>
+float TweenDistance(const T& start, const T& change) {
+  if constexpr (std::is_same_v<T, Quaternion>) {
+    return math::Angle(start, change);
+  } else {
+    (void)start;
+    return TweenTraits<T>::Distance(change);
+  }
+}
+
 // A value tween through a getter and a setter.
 template <class T>
 class ValueTween final : public TweenBase {
@@ -287,7 +315,7 @@ class ValueTween final : public TweenBase {
     end = relative ? Traits::Add(start, endValue) : endValue;
     change = Traits::Change(start, end);
     runDuration =
-        speedBased ? (duration > 0.0 ? Traits::Distance(change) / duration : 0.0) : duration;
+        speedBased ? (duration > 0.0 ? TweenDistance(start, change) / duration : 0.0) : duration;
     inverseDuration = runDuration > 0.0 ? 1.0 / runDuration : 0.0;
   }
 };

@@ -1,7 +1,15 @@
 // Shorthand tweens of transforms and of a tween's own time scale. Each tween
 // targets what it moves (the transform, or the tween whose time scale it
 // changes), so it dies with it. Other types (images, scroll views,
-// materials) add theirs as one-liners over TweenManager::To.
+// materials) add theirs as one-liners over TweenManager::To, e.g.
+//
+//   Tweener<float> DOFillAmount(Image& i, float end, float d) {
+//     return TweenManager::Of(i.Ctx()).To<float>(
+//         i, [&i] { return i.fillAmount(); }, [&i](const float& v) { i.SetFillAmount(v); },
+//         end, d);
+//   }
+//
+// (the target check keeps the setter from running once the image is gone).
 //
 // Rotation modes:
 //  - Fast: the shortest way to the end rotation;

@@ -157,6 +157,18 @@ TEST_F(TweenTest, IntAndColourTweensBlendAndRound) {
   EXPECT_FLOAT_EQ(c.a, 1.0f);
 }
 
+TEST_F(TweenTest, QuaternionTweenTakesTheShortWay) {
+  Quaternion q = math::Euler(0, 350, 0);
+  tm.To<Quaternion>([&] { return q; }, [&](const Quaternion& v) { q = v; }, math::Euler(0, 10, 0),
+                    20.0f)
+      .SetSpeedBased()  // 20 degrees at 20 degrees a second
+      .SetEase(Ease::Linear);
+  Frames(30);
+  EXPECT_NEAR(math::DeltaAngle(math::ToEuler(q).y, 0.0f), 0.0f, 0.05f);
+  Frames(30);
+  EXPECT_NEAR(math::DeltaAngle(math::ToEuler(q).y, 10.0f), 0.0f, 0.05f);
+}
+
 TEST_F(TweenTest, RelativeTweenMovesByAnAmount) {
   value = 2.0f;
   Value(3.0f, 0.5f).SetRelative();
