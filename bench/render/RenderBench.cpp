@@ -28,12 +28,13 @@ void BuildScene(engine::Context& ctx) {
   const Color palette[] = {Color::Red(),    Color::Green(), Color::Blue(),
                            Color::Yellow(), Color::Cyan(),  Color::Grey()};
   std::vector<std::shared_ptr<engine::Material>> materials;
-  for (const Color& c : palette) materials.push_back(std::make_shared<engine::Material>("m", c));
+  for (const Color& c : palette)
+    materials.push_back(std::make_shared<engine::Material>(ctx, "m", c));
 
   auto& ground = ctx.CreateObject("ground");
   ground.AddComponent<engine::MeshFilter>().SetSharedMesh(engine::Mesh::Plane({40, 200}));
   ground.AddComponent<engine::MeshRenderer>().SetSharedMaterial(
-      std::make_shared<engine::Material>("ground", Color(0.3f, 0.3f, 0.35f)));
+      std::make_shared<engine::Material>(ctx, "ground", Color(0.3f, 0.3f, 0.35f)));
   for (int i = 0; i < kBoxes; ++i) {
     auto& go = ctx.CreateObject("box");
     const int row = i / 10, column = i % 10;

@@ -2,6 +2,27 @@
 
 namespace engine {
 
+Material::Material(const Material& other)
+    : Object(other.Ctx()),
+      name(other.name),
+      color(other.color),
+      mainTexture(other.mainTexture),
+      renderMode(other.renderMode),
+      lit(other.lit),
+      floats_(other.floats_),
+      colors_(other.colors_) {}
+
+Material& Material::operator=(const Material& other) {
+  name = other.name;
+  color = other.color;
+  mainTexture = other.mainTexture;
+  renderMode = other.renderMode;
+  lit = other.lit;
+  floats_ = other.floats_;
+  colors_ = other.colors_;
+  return *this;
+}
+
 bool Material::HasFloat(std::string_view property) const {
   return floats_.find(property) != floats_.end();
 }

@@ -2,10 +2,11 @@
 // colour properties by name ("_Dissolve", "_EmissionColor", ...), so tweens
 // and game code can drive shader inputs the engine does not know by name.
 //
-// A material is a shared asset (std::shared_ptr). Copying one makes a new,
-// independent material: renderers use that for their own material (see
-// Renderer::material()). Code that animates a material keeps a
-// std::weak_ptr to it, so it stops once the material is gone.
+// A material is a shared asset (std::shared_ptr) and an engine object of its
+// context, so tweens can target it: a tween on a material dies with it, and
+// the tween manager kills a material's tweens by target. Copying one makes
+// a new, independent material: renderers use that for their own material
+// (see Renderer::material()).
 //
 // "_Color" is the main colour: the property calls with that name read and
 // write `color`. An unknown float reads 0 and an unknown colour white.
@@ -20,16 +21,22 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 enum class RenderMode { Opaque, Transparent };
 
-class Material {
+class Material : public Object {
  public:
-  explicit Material(std::string name = "Material", const Color& color = Color::White())
-      : name(std::move(name)), color(color) {}
+  explicit Material(Context& context, std::string name = "Material",
+                    const Color& color = Color::White())
+      : Object(context), name(std::move(name)), color(color) {}
+  // A new material with the same settings.
+  Material(const Material& other);
+  // Takes the settings of `other`, staying this material.
+  Material& operator=(const Material& other);
 
   std::string name;
   Color color;

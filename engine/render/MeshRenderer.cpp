@@ -27,7 +27,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
 
 const std::shared_ptr<Material>& Renderer::materialHandle() {
   if (!own_) {
-    own_ = shared_ ? std::make_shared<Material>(*shared_.Get()) : std::make_shared<Material>();
+    own_ = shared_ ? std::make_shared<Material>(*shared_.Get()) : std::make_shared<Material>(Ctx());
     own_->name += " (Instance)";
   }
   return own_;

@@ -26,7 +26,7 @@ float Unit(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }  // namespace
 
 ParticleRenderer::ParticleRenderer(GameObject& owner) : Renderer(owner) {
-  auto m = std::make_shared<Material>("Particles");
+  auto m = std::make_shared<Material>(owner.Ctx(), "Particles");
   m->lit = false;
   m->renderMode = RenderMode::Transparent;
   SetSharedMaterial(std::move(m));

@@ -150,7 +150,7 @@ void RegisterRenderAssets(AssetRegistry& assets) {
                                             std::string& error) -> std::shared_ptr<Material> {
     MaterialFile f;
     if (!ReadFile(assets, file, f, error)) return nullptr;
-    auto m = std::make_shared<Material>(file.stem().string(), f.color);
+    auto m = std::make_shared<Material>(assets.context(), file.stem().string(), f.color);
     m->mainTexture = f.texture.shared();
     m->renderMode = f.renderMode;
     m->lit = f.lit;

@@ -74,7 +74,7 @@ RenderView RenderView::FromCamera(const Camera& camera, float aspect) {
   return v;
 }
 
-RenderSystem::RenderSystem(Context& context) : context_(context) {
+RenderSystem::RenderSystem(Context& context) : context_(context), plain_(context, "Default") {
   drawHook_ = context_.AddHook(Phase::Draw, [this] { Draw(); });
   endHook_ = context_.AddHook(Phase::FrameEnd, [this] { SaveCaptures(); });
 }

@@ -148,7 +148,7 @@ class RenderSystem : public Service {
 
   Context& context_;
   ViewSource viewSource_;
-  Material plain_{"Default"};
+  Material plain_;
   RenderBackend* backend_ = nullptr;
   std::vector<std::string> captures_;
   std::vector<DrawItem> opaque_;

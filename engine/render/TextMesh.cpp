@@ -46,7 +46,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TextMesh::TextMesh(GameObject& owner) : Renderer(owner) {
-  auto m = std::make_shared<Material>("Text");
+  auto m = std::make_shared<Material>(owner.Ctx(), "Text");
   m->lit = false;
   SetSharedMaterial(std::move(m));
 }

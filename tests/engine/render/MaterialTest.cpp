@@ -7,12 +7,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 namespace {
 
 TEST(MaterialProperties, NamedFloatsAndColours) {
-  Material m("Glass", Color::Red());
+  Context ctx;
+  Material m(ctx, "Glass", Color::Red());
   EXPECT_FALSE(m.HasFloat("_Dissolve"));
   EXPECT_EQ(m.GetFloat("_Dissolve"), 0.0f);
   m.SetFloat("_Dissolve", 0.25f);
@@ -32,7 +34,8 @@ TEST(MaterialProperties, NamedFloatsAndColours) {
 }
 
 TEST(MaterialProperties, CopiesAreIndependent) {
-  Material a;
+  Context ctx;
+  Material a(ctx);
   a.SetFloat("_Dissolve", 1.0f);
   Material b = a;
   b.SetFloat("_Dissolve", 0.0f);
@@ -50,7 +53,7 @@ class RendererMaterialTest : public testing::EngineFixture {
     r.SetSharedMaterial(shared);
     return r;
   }
-  std::shared_ptr<Material> shared = std::make_shared<Material>("Paint", Color::Grey());
+  std::shared_ptr<Material> shared = std::make_shared<Material>(ctx, "Paint", Color::Grey());
 };
 
 TEST_F(RendererMaterialTest, RecolouringOneRendererLeavesTheOthers) {
@@ -76,7 +79,7 @@ TEST_F(RendererMaterialTest, RecolouringOneRendererLeavesTheOthers) {
 TEST_F(RendererMaterialTest, NewSharedMaterialDropsTheOwnCopy) {
   auto& a = MakeRenderer("a");
   a.SetColor(Color::Red());
-  auto other = std::make_shared<Material>("Other", Color::Cyan());
+  auto other = std::make_shared<Material>(ctx, "Other", Color::Cyan());
   a.SetSharedMaterial(other);
   EXPECT_FALSE(a.HasOwnMaterial());
   EXPECT_EQ(a.color(), Color::Cyan());
@@ -123,6 +126,37 @@ TEST_F(RendererMaterialTest, WorldBoundsFollowTheTransform) {
   EXPECT_NEAR(b.Size().z, 2.0f, 1e-5f);
 }
 
+// Materials are tween targets: a dissolve runs on the material, is killed
+// through it, and stops with it.
+class MaterialTweenTest : public testing::EngineFixture {
+ protected:
+  void Dissolve(Material& m, float to, float seconds) {
+    Material* raw = &m;
+    ctx.Get<TweenManager>()
+        .To<float>(
+            m, [raw] { return raw->GetFloat(Material::kDissolve); },
+            [raw](const float& v) { raw->SetFloat(Material::kDissolve, v); }, to, seconds)
+        .SetEase(Ease::Linear);
+  }
+};
+
+TEST_F(MaterialTweenTest, DissolveRunsIsKilledByMaterialAndStopsWithIt) {
+  auto m = std::make_shared<Material>(ctx);
+  Dissolve(*m, 1.0f, 1.0f);
+  host.RunSeconds(0.5);
+  EXPECT_NEAR(m->GetFloat("_Dissolve"), 0.5f, 0.02f);
+  EXPECT_EQ(ctx.Get<TweenManager>().Kill(*m), 1);
+  Frames(3);
+  const float held = m->GetFloat("_Dissolve");
+  Frames(3);
+  EXPECT_EQ(m->GetFloat("_Dissolve"), held);
+
+  Dissolve(*m, 0.0f, 1.0f);
+  Frames(2);
+  m.reset();  // the tween's target is gone: it must not write into it
+  Frames(5);
+}
+
 class TextureFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,7 +185,8 @@ TEST_F(TextureFileTest, PngRoundTripKeepsEveryPixel) {
   EXPECT_EQ(texture->image().GetPixel(0, 0), Color::Red());
   EXPECT_EQ(texture->image().At(2, 0)[3], 128);
 
-  Material m;
+  Context ctx;
+  Material m(ctx);
   m.mainTexture = texture;
   EXPECT_EQ(m.mainTexture->image().GetPixel(1, 1), Color::Green());
 }

@@ -149,7 +149,7 @@ TEST_F(RenderDataTest, CopiesShareDataAndCodeAssetsAlike) {
       {"$type": "MeshRenderer", "sharedMaterial": "materials/red.json"}]}]})");
   auto& made = Make("made");
   made.AddComponent<MeshFilter>().SetSharedMesh(Mesh::Sphere());
-  auto paint = std::make_shared<Material>("paint", Color::Cyan());
+  auto paint = std::make_shared<Material>(ctx, "paint", Color::Cyan());
   made.AddComponent<MeshRenderer>().SetSharedMaterial(paint);
 
   GameObject* fromData = Instantiate(*roots[0]);

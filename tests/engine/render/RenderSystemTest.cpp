@@ -69,7 +69,7 @@ class RenderSystemTest : public testing::EngineFixture {
     mesh->name = name;
     go.AddComponent<MeshFilter>().SetSharedMesh(mesh);
     auto& r = go.AddComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>(name);
+    auto m = std::make_shared<Material>(ctx, name);
     m->renderMode = mode;
     r.SetSharedMaterial(m);
     return r;

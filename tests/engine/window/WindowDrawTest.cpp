@@ -67,7 +67,7 @@ class WindowFixture : public ::testing::Test {
     go.transform().SetPosition(at);
     go.AddComponent<MeshFilter>().SetSharedMesh(std::move(mesh));
     auto& r = go.AddComponent<MeshRenderer>();
-    auto m = std::make_shared<Material>(name, color);
+    auto m = std::make_shared<Material>(ctx, name, color);
     m->lit = lit;
     r.SetSharedMaterial(m);
     return r;
