@@ -306,6 +306,7 @@ bool SequenceTween::Startup() {
 }
 
 void SequenceTween::ApplyAt(double pos, int loop) {
+  if (!TargetAlive()) return;
   const bool back = loopType == LoopType::Yoyo && (loop & 1) != 0;
   const double local = back ? runDuration - pos : pos;
   const double prev = prev_;

@@ -142,6 +142,21 @@ TEST_F(SequenceTest, StartedSequenceRefusesNewItems) {
   EXPECT_FALSE(ctx.log().Captured().empty());
 }
 
+TEST_F(SequenceTest, SequenceDiesWithItsTarget) {
+  GameObject& o = Make("o");
+  Sequence s = tm.MakeSequence();
+  s.AppendInterval(0.1f)
+      .AppendCallback(Mark("one"))
+      .AppendInterval(0.1f)
+      .AppendCallback(Mark("two"));
+  s.SetTarget(o);
+  Frames(8);
+  ctx.Destroy(o);
+  Frames(20);
+  EXPECT_EQ(log, (std::vector<std::string>{"one@6"}));
+  EXPECT_FALSE(s.IsActive());
+}
+
 TEST_F(SequenceTest, ChildWhoseTargetDiesIsSkipped) {
   GameObject& o = Make("o");
   Sequence s = tm.MakeSequence();

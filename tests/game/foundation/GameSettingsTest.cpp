@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/data/AssetRegistry.h"
 #include "engine/services/Localization.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/testing/EngineFixture.h"
@@ -127,12 +128,8 @@ TEST_F(GameSettingsTest, DefaultDocumentLoadsWithEveryKeyAndSoundValues) {
   // The file carries every key of the schema, and nothing else.
   std::string error;
   engine::SettingsAsset file;
-  ASSERT_TRUE(file.LoadFile(
-      std::string(std::getenv("TOWLINE_SOURCE_DIR") != nullptr ? std::getenv("TOWLINE_SOURCE_DIR")
-                                                               : ".") +
-          "/assets/settings/game.json",
-      error))
-      << error;
+  const auto path = ctx.Get<engine::AssetRegistry>().FullPath("settings/game.json", error);
+  ASSERT_TRUE(file.LoadFile(path.string(), error)) << error;
   std::set<std::string> keys;
   Paths(file.json(), "", keys);
   EXPECT_EQ(keys, SchemaKeys());
