@@ -197,7 +197,7 @@ GLuint GlRenderer::Upload(const Texture& texture) {
     copy.watch = texture.identity().Watch();
     copy.version = texture.version();
     // Bottom row first, so uv (0, 0) is the image's bottom left.
-    Image flipped = texture.image();
+    Bitmap flipped = texture.image();
     flipped.FlipVertically();
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flipped.width, flipped.height, 0, GL_RGBA,
@@ -290,8 +290,8 @@ void GlRenderer::DrawView(const RenderView& view, std::span<const DrawItem> opaq
   gl_.FrontFace(GL_CW);
 }
 
-bool GlRenderer::ReadPixels(Image& out) {
-  out = Image(width_, height_);
+bool GlRenderer::ReadPixels(Bitmap& out) {
+  out = Bitmap(width_, height_);
   while (gl_.GetError() != GL_NO_ERROR) {
   }
   gl_.ReadBuffer(GL_BACK);

@@ -34,7 +34,7 @@ class GlRenderer final : public RenderBackend {
   void BeginFrame(const Color& clear = Color::Black());
   void DrawView(const RenderView& view, std::span<const DrawItem> opaque,
                 std::span<const DrawItem> transparent, const Lighting& lighting) override;
-  bool ReadPixels(Image& out) override;
+  bool ReadPixels(Bitmap& out) override;
   // Frees the copies of meshes and textures that no longer exist.
   void CollectGarbage();
 

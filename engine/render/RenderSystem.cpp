@@ -179,7 +179,7 @@ void RenderSystem::CaptureScreenshot(std::string path) {
   captures_.push_back(std::move(path));
 }
 
-bool RenderSystem::ReadScreen(Image& out) {
+bool RenderSystem::ReadScreen(Bitmap& out) {
   return backend_ != nullptr && backend_->ReadPixels(out);
 }
 
@@ -189,7 +189,7 @@ void RenderSystem::SaveCaptures() {
   }
   const auto paths = std::move(captures_);
   captures_.clear();
-  Image frame;
+  Bitmap frame;
   if (!ReadScreen(frame)) {
     context_.log().Error("screen capture failed: the frame could not be read");
     return;

@@ -105,7 +105,7 @@ class RenderBackend {
   virtual void DrawView(const RenderView& view, std::span<const DrawItem> opaque,
                         std::span<const DrawItem> transparent, const Lighting& lighting) = 0;
   // The frame drawn so far, top row first.
-  virtual bool ReadPixels(Image& out) = 0;
+  virtual bool ReadPixels(Bitmap& out) = 0;
 };
 
 class RenderSystem : public Service {
@@ -134,7 +134,7 @@ class RenderSystem : public Service {
 
   void CaptureScreenshot(std::string path);
   // The frame drawn so far, now; false headless.
-  bool ReadScreen(Image& out);
+  bool ReadScreen(Bitmap& out);
 
   // Draw calls in the last drawn frame.
   int drawCount() const { return drawCount_; }

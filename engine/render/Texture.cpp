@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Image::Image(int w, int h, const Color& fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
+Bitmap::Bitmap(int w, int h, const Color& fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
   pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   const std::uint8_t px[4] = {fill.R8(), fill.G8(), fill.B8(), fill.A8()};
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
@@ -17,7 +17,7 @@ Image::Image(int w, int h, const Color& fill) : width(std::max(w, 0)), height(st
   }
 }
 
-Color Image::GetPixel(int x, int y) const {
+Color Bitmap::GetPixel(int x, int y) const {
   if (!Inside(x, y)) {
     return Color::Clear();
   }
@@ -25,7 +25,7 @@ Color Image::GetPixel(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-void Image::SetPixel(int x, int y, const Color& c) {
+void Bitmap::SetPixel(int x, int y, const Color& c) {
   if (!Inside(x, y)) {
     return;
   }
@@ -36,7 +36,7 @@ void Image::SetPixel(int x, int y, const Color& c) {
   p[3] = c.A8();
 }
 
-void Image::FlipVertically() {
+void Bitmap::FlipVertically() {
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height / 2; ++y) {
     std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(Offset(0, y)),
@@ -47,7 +47,7 @@ void Image::FlipVertically() {
 
 namespace {
 
-bool Adopt(stbi_uc* data, int w, int h, Image& out, std::string& error) {
+bool Adopt(stbi_uc* data, int w, int h, Bitmap& out, std::string& error) {
   if (data == nullptr) {
     const char* reason = stbi_failure_reason();
     error = reason != nullptr ? reason : "unreadable image";
@@ -62,7 +62,7 @@ bool Adopt(stbi_uc* data, int w, int h, Image& out, std::string& error) {
 
 }  // namespace
 
-bool Image::Load(const std::string& path, Image& out, std::string& error) {
+bool Bitmap::Load(const std::string& path, Bitmap& out, std::string& error) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!Adopt(data, w, h, out, error)) {
@@ -72,8 +72,8 @@ bool Image::Load(const std::string& path, Image& out, std::string& error) {
   return true;
 }
 
-bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, Image& out,
-                           std::string& error) {
+bool Bitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, Bitmap& out,
+                            std::string& error) {
   if (size > static_cast<std::size_t>(INT_MAX)) {
     error = "image too large";
     return false;
@@ -83,7 +83,7 @@ bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, Image& ou
   return Adopt(pixels, w, h, out, error);
 }
 
-bool Image::SavePng(const std::string& path, std::string& error) const {
+bool Bitmap::SavePng(const std::string& path, std::string& error) const {
   if (empty()) {
     error = path + ": empty image";
     return false;
@@ -95,17 +95,18 @@ bool Image::SavePng(const std::string& path, std::string& error) const {
   return true;
 }
 
-Texture::Texture(Image image, std::string name) : name(std::move(name)), image_(std::move(image)) {}
+Texture::Texture(Bitmap image, std::string name)
+    : name(std::move(name)), image_(std::move(image)) {}
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& error) {
-  Image image;
-  if (!Image::Load(path, image, error)) {
+  Bitmap image;
+  if (!Bitmap::Load(path, image, error)) {
     return nullptr;
   }
   return std::make_shared<Texture>(std::move(image), path);
 }
 
-void Texture::SetImage(Image image) {
+void Texture::SetImage(Bitmap image) {
   image_ = std::move(image);
   ++version_;
 }

@@ -1,5 +1,6 @@
-// Images in memory (RGBA, 8 bits a channel, top row first), PNG files in and
-// out through stb_image, and textures made from images.
+// Bitmaps (pixels in memory: RGBA, 8 bits a channel, top row first), PNG
+// files in and out through stb_image, and textures made from bitmaps. (The
+// interface's Image is a component; pixel data is a Bitmap.)
 //
 // A texture samples with (0, 0) at the bottom left of its image, as mesh uvs
 // expect. Like meshes, textures are shared assets whose `version()` tells the
@@ -16,13 +17,13 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, top row first
 
-  Image() = default;
-  Image(int w, int h, const Color& fill = Color::Clear());
+  Bitmap() = default;
+  Bitmap(int w, int h, const Color& fill = Color::Clear());
 
   bool empty() const { return width <= 0 || height <= 0; }
   // Pixels outside the image read as clear and ignore writes.
@@ -33,8 +34,8 @@ struct Image {
   void FlipVertically();
 
   // Any format stb_image reads (PNG among them), converted to RGBA.
-  static bool Load(const std::string& path, Image& out, std::string& error);
-  static bool LoadFromMemory(const std::uint8_t* data, std::size_t size, Image& out,
+  static bool Load(const std::string& path, Bitmap& out, std::string& error);
+  static bool LoadFromMemory(const std::uint8_t* data, std::size_t size, Bitmap& out,
                              std::string& error);
   bool SavePng(const std::string& path, std::string& error) const;
 
@@ -52,7 +53,7 @@ enum class WrapMode { Repeat, Clamp };
 
 class Texture {
  public:
-  explicit Texture(Image image, std::string name = "Texture");
+  explicit Texture(Bitmap image, std::string name = "Texture");
 
   // A texture from an image file; null with the reason in `error`.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string& error);
@@ -63,13 +64,13 @@ class Texture {
 
   int width() const { return image_.width; }
   int height() const { return image_.height; }
-  const Image& image() const { return image_; }
-  void SetImage(Image image);
+  const Bitmap& image() const { return image_; }
+  void SetImage(Bitmap image);
   std::uint64_t version() const { return version_; }
   const AssetIdentity& identity() const { return identity_; }
 
  private:
-  Image image_;
+  Bitmap image_;
   std::uint64_t version_ = 0;
   AssetIdentity identity_;
 };

@@ -171,7 +171,7 @@ class TextureFileTest : public ::testing::Test {
 };
 
 TEST_F(TextureFileTest, PngRoundTripKeepsEveryPixel) {
-  Image image(3, 2, Color::Clear());
+  Bitmap image(3, 2, Color::Clear());
   image.SetPixel(0, 0, Color::Red());
   image.SetPixel(2, 0, Color(0, 0, 1, 0.5f));
   image.SetPixel(1, 1, Color::Green());
@@ -199,20 +199,20 @@ TEST_F(TextureFileTest, UnreadableFilesNameThemselves) {
   error.clear();
   EXPECT_EQ(Texture::Load(Path("text.png"), error), nullptr);
   EXPECT_NE(error.find("text.png"), std::string::npos) << error;
-  Image out;
+  Bitmap out;
   const std::uint8_t junk[] = {1, 2, 3};
-  EXPECT_FALSE(Image::LoadFromMemory(junk, sizeof junk, out, error));
+  EXPECT_FALSE(Bitmap::LoadFromMemory(junk, sizeof junk, out, error));
 }
 
 TEST_F(TextureFileTest, SavingAnEmptyImageOrToNowhereFails) {
   std::string error;
-  EXPECT_FALSE(Image().SavePng(Path("empty.png"), error));
-  EXPECT_FALSE(Image(2, 2).SavePng(Path("no/such/dir/x.png"), error));
+  EXPECT_FALSE(Bitmap().SavePng(Path("empty.png"), error));
+  EXPECT_FALSE(Bitmap(2, 2).SavePng(Path("no/such/dir/x.png"), error));
   EXPECT_FALSE(error.empty());
 }
 
-TEST(ImagePixels, OutsideReadsClearAndIgnoresWrites) {
-  Image image(2, 2, Color::White());
+TEST(BitmapPixels, OutsideReadsClearAndIgnoresWrites) {
+  Bitmap image(2, 2, Color::White());
   image.SetPixel(5, 0, Color::Red());
   image.SetPixel(-1, 0, Color::Red());
   EXPECT_EQ(image.GetPixel(2, 0), Color::Clear());

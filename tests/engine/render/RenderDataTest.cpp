@@ -39,7 +39,7 @@ class RenderDataTest : public testing::EngineFixture {
     Write("meshes/odd.json", R"({"primitive": "Teapot"})");
     Write("materials/typo.json", R"({"colour": [1, 0, 0]})");
     std::filesystem::create_directories(root / "textures");
-    Image checks(2, 2, Color::Blue());
+    Bitmap checks(2, 2, Color::Blue());
     std::string error;
     EXPECT_TRUE(checks.SavePng((root / "textures/checks.png").string(), error)) << error;
     auto& assets = ctx.Get<AssetRegistry>();

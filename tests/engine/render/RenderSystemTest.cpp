@@ -36,9 +36,9 @@ class RecordingBackend : public RenderBackend {
     for (const auto& i : transparent) d.transparent.push_back(nameOf_(i.mesh));
     views.push_back(d);
   }
-  bool ReadPixels(Image& out) override {
+  bool ReadPixels(Bitmap& out) override {
     ++reads;
-    out = Image(4, 2, Color::Red());
+    out = Bitmap(4, 2, Color::Red());
     return true;
   }
 
@@ -308,9 +308,9 @@ TEST_F(RenderSystemTest, CaptureIsSavedAtTheEndOfTheFrame) {
   Frames(1);
   EXPECT_EQ(readsAtGui, 0);
   EXPECT_EQ(backend.reads, 1);
-  Image back;
+  Bitmap back;
   std::string error;
-  ASSERT_TRUE(Image::Load(b, back, error)) << error;
+  ASSERT_TRUE(Bitmap::Load(b, back, error)) << error;
   EXPECT_EQ(back.width, 4);
   EXPECT_EQ(back.GetPixel(3, 1), Color::Red());
   EXPECT_TRUE(std::filesystem::exists(a));

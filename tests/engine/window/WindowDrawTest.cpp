@@ -88,17 +88,17 @@ class WindowFixture : public ::testing::Test {
     listener.log.clear();
   }
 
-  Image Capture() {
+  Bitmap Capture() {
     const std::string path = (dir / ("frame" + std::to_string(captures++) + ".png")).string();
     ctx.Get<RenderSystem>().CaptureScreenshot(path);
     host->RunFrame();
-    Image image;
+    Bitmap image;
     std::string error;
-    EXPECT_TRUE(Image::Load(path, image, error)) << error;
+    EXPECT_TRUE(Bitmap::Load(path, image, error)) << error;
     return image;
   }
 
-  static void ExpectColour(const Image& image, const Vector2& at, int r, int g, int b,
+  static void ExpectColour(const Bitmap& image, const Vector2& at, int r, int g, int b,
                            const char* what, int tolerance = 2) {
     const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
     ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height) << what;
@@ -147,7 +147,7 @@ TEST_F(WindowFixture, PrimitivesShowInTheirColoursWhereTheCameraPutsThem) {
       .SetLocalScale({0.6f, 0.6f, 0.6f});
 
   host->RunFrames(3);
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   ASSERT_EQ(frame.width, 540);
   ASSERT_EQ(frame.height, 960);
 
@@ -180,12 +180,12 @@ TEST_F(WindowFixture, DisabledDissolvedAndRecolouredRenderers) {
   a.SetEnabled(false);
   b.SetColor(Color::Green());
   c.material().SetFloat("_Dissolve", 1.0f);
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   ExpectColour(frame, Pixel({-1.5f, 0, -0.5f}), 51, 102, 153, "disabled");
   ExpectColour(frame, Pixel({1.5f, 0, -0.5f}), 0, 255, 0, "recoloured");
   ExpectColour(frame, Pixel({0, 3, -0.5f}), 51, 102, 153, "dissolved");
   c.material().SetFloat("_Dissolve", 0.0f);
-  const Image again = Capture();
+  const Bitmap again = Capture();
   ExpectColour(again, Pixel({0, 3, -0.5f}), 255, 0, 0, "shown again");
 }
 
@@ -195,7 +195,7 @@ TEST_F(WindowFixture, TransparencyBlendsAndTexturesKeepTheirOrientation) {
   glass.material().renderMode = RenderMode::Transparent;
 
   // 2 x 2: red, green on top; blue, white below.
-  Image image(2, 2);
+  Bitmap image(2, 2);
   image.SetPixel(0, 0, Color::Red());
   image.SetPixel(1, 0, Color::Green());
   image.SetPixel(0, 1, Color::Blue());
@@ -208,7 +208,7 @@ TEST_F(WindowFixture, TransparencyBlendsAndTexturesKeepTheirOrientation) {
   auto& board = Shape("board", Mesh::Quad({2, 2}), {1.5f, 0, 0}, Color::White());
   board.material().mainTexture = texture;
 
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   ExpectColour(frame, Pixel({-1.5f, 0, -1}), 255, 128, 128, "half white over red");
   ExpectColour(frame, Pixel({1.0f, 0.5f, 0}), 255, 0, 0, "texture top left");
   ExpectColour(frame, Pixel({2.0f, 0.5f, 0}), 0, 255, 0, "texture top right");
@@ -226,7 +226,7 @@ TEST_F(WindowFixture, RunTimeMeshesDrawAndRedrawWhenChanged) {
   // Shrink it to the left half: the right half shows the sky again.
   const std::vector<Vector3> half = {{-1, -1, 0}, {-1, 1, 0}, {0, 1, 0}, {0, -1, 0}};
   ASSERT_TRUE(mesh->SetArrays(half, {}, {}, {}, tris));
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   ExpectColour(frame, Pixel({0.5f, 0.5f, 0}), 51, 102, 153, "rebuilt");
   ExpectColour(frame, Pixel({-0.5f, 0.5f, 0}), 255, 0, 0, "rebuilt");
 }
@@ -242,7 +242,7 @@ TEST_F(WindowFixture, TheSceneCameraPutsThingsWhereItsScreenPointsSay) {
   Shape("strip", Mesh::Plane({4, 40}), {0, 0, 10}, Color(0.2f, 0.2f, 0.2f));
   Shape("long box", Mesh::Box({1, 1, 2}), {0, 0.5f, 2}, Color::Red());
   Shape("small box", Mesh::Box(), {1, 0.5f, 8}, Color::Blue());
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   const auto at = [&](const Vector3& p) { return Vector2(camera.WorldToScreenPoint(p)); };
   ExpectColour(frame, at({0, 1.0f, 2}), 255, 0, 0, "long box top");
   ExpectColour(frame, at({1, 1.0f, 8}), 0, 0, 255, "small box top");
@@ -250,7 +250,7 @@ TEST_F(WindowFixture, TheSceneCameraPutsThingsWhereItsScreenPointsSay) {
   ExpectColour(frame, at({0, 20, 100}), 128, 128, 128, "sky");
 
   camera.SetEnabled(false);
-  const Image empty = Capture();
+  const Bitmap empty = Capture();
   ExpectColour(empty, at({0, 1.0f, 2}), 0, 0, 0, "no camera");
 }
 
@@ -261,7 +261,7 @@ TEST_F(WindowFixture, ResizingChangesTheDrawableTheScreenAndTheCapture) {
   EXPECT_EQ(host->drawableHeight(), 700);
   EXPECT_EQ(ctx.Get<Screen>().width(), 400);
   Shape("box", Mesh::Box(), {0, 0, 0}, Color::Red());
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   EXPECT_EQ(frame.width, 400);
   EXPECT_EQ(frame.height, 700);
   ExpectColour(frame, Pixel({0, 0, -0.5f}), 255, 0, 0, "centre");
@@ -269,7 +269,7 @@ TEST_F(WindowFixture, ResizingChangesTheDrawableTheScreenAndTheCapture) {
 }
 
 // Counts pixels of one colour inside a rectangle of the frame.
-int CountColour(const Image& image, const Vector2& from, const Vector2& to, int r, int g, int b) {
+int CountColour(const Bitmap& image, const Vector2& from, const Vector2& to, int r, int g, int b) {
   int n = 0;
   for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y) {
     for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x) {
@@ -300,7 +300,7 @@ TEST_F(WindowFixture, WorldTextAndTrailsShow) {
     host->RunFrame();
   }
   ASSERT_EQ(trail.positionCount(), 5);
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   const Vector2 size = label.size();
   const int yellow = CountColour(frame, Pixel({-size.x / 2, 3 + size.y / 2, 0}),
                                  Pixel({size.x / 2, 3 - size.y / 2, 0}), 255, 235, 4);
@@ -322,7 +322,7 @@ TEST_F(WindowFixture, ParticlesShowAsBillboards) {
   look.gravity = 0.0f;
   system.Play();
   host->RunFrames(20);
-  const Image frame = Capture();
+  const Bitmap frame = Capture();
   EXPECT_GT(CountColour(frame, Pixel({-3, 4, 0}), Pixel({3, -2.5f, 0}), 255, 0, 0), 200);
   ExpectColour(frame, Pixel({2.5f, -4.5f, 0}), 51, 102, 153, "away from them");
 }
