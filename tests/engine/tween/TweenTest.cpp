@@ -291,6 +291,48 @@ TEST_F(TweenTest, KillAndCompleteByTarget) {
   EXPECT_EQ(tm.ActiveCount(), 0u);
 }
 
+TEST_F(TweenTest, PausePlayAndRestartByTarget) {
+  GameObject& o = Make("o");
+  Value(1.0f, 1.0f).SetTarget(o);
+  Frames(15);
+  EXPECT_EQ(tm.Pause(o), 1);
+  const float at = value;
+  Frames(15);
+  EXPECT_EQ(value, at);
+  EXPECT_EQ(tm.Play(o), 1);
+  Frames(15);
+  EXPECT_NEAR(value, 0.5f, 1e-4f);
+  EXPECT_EQ(tm.Restart(o), 1);  // back to the start value at once
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  Frames(60);
+  EXPECT_FLOAT_EQ(value, 1.0f);
+}
+
+TEST_F(TweenTest, UnscaledTweenIgnoresTheGlobalTimeScale) {
+  ctx.time().SetTimeScale(0.0f);
+  Value(1.0f, 0.5f).SetUpdate(UpdateType::Frame, true);
+  Frames(30);
+  EXPECT_FLOAT_EQ(value, 1.0f);
+}
+
+TEST_F(TweenTest, ReplacingAFillKeepsOnlyTheLastCallbacks) {
+  // Kill every tween of the target, then start anew, inside one call.
+  GameObject& image = Make("image");
+  std::vector<std::string> ends;
+  auto fill = [&](float to, const std::string& name) {
+    tm.Kill(image);
+    Value(to, 0.1f).SetTarget(image).SetUpdate(UpdateType::Physics).OnComplete([&ends, name] {
+      ends.push_back(name);
+    });
+  };
+  fill(1.0f, "first");
+  Frames(2);
+  fill(0.0f, "second");
+  Frames(30);
+  EXPECT_EQ(ends, (std::vector<std::string>{"second"}));
+  EXPECT_FLOAT_EQ(value, 0.0f);
+}
+
 // ------------------------------------------------------------- re-entrancy
 
 TEST_F(TweenTest, CompletionThatKillsItself) {
