@@ -34,12 +34,16 @@ AssetRegistry::AssetRegistry(Context& context) : context_(context), root_(Defaul
 
 AssetRegistry::~AssetRegistry() {
   prefabs_.clear();
+  retiredPrefabs_.clear();
   data_.clear();
-  media_.clear();
+  retiredData_.clear();
 }
 
 void AssetRegistry::SetRoot(fs::path root) {
   root_ = std::move(root);
+  for (auto& [key, p] : prefabs_) retiredPrefabs_.push_back(std::move(p));
+  for (auto& [key, d] : data_) retiredData_.push_back(std::move(d));
+  for (auto& [key, m] : media_) retiredMedia_.push_back(std::move(m));
   prefabs_.clear();
   data_.clear();
   media_.clear();

@@ -50,7 +50,9 @@ class AssetRegistry : public Service {
 
   Context& context() const { return context_; }
 
-  // Changing the root forgets every asset loaded so far.
+  // Changing the root forgets every asset loaded so far for new loads; the
+  // old ones stay alive (references to them remain valid) until the context
+  // ends.
   void SetRoot(std::filesystem::path root);
   const std::filesystem::path& root() const { return root_; }
   // "assets/scenes/a.json" for "scenes/a.json".
@@ -141,6 +143,9 @@ class AssetRegistry : public Service {
   std::vector<std::string> addedData_;
   std::vector<std::string> addedPrefabs_;
   bool scanned_ = false;
+  std::vector<std::unique_ptr<Prefab>> retiredPrefabs_;
+  std::vector<std::unique_ptr<DataAsset>> retiredData_;
+  std::vector<std::shared_ptr<void>> retiredMedia_;
 };
 
 }  // namespace engine

@@ -95,6 +95,17 @@ TEST_F(AssetTest, AFailedLoadLeavesNothingItLoaded) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(AssetTest, ChangingTheRootKeepsLoadedAssetsAlive) {
+  auto* basic = assets.Load<Product>("data/products/basic.json");
+  Prefab* crate = assets.Load<Prefab>("prefabs/crate.json");
+  ASSERT_NE(basic, nullptr);
+  ASSERT_NE(crate, nullptr);
+  assets.SetRoot(TestAssets());
+  EXPECT_EQ(basic->title, "Basic");  // still readable: references held elsewhere stay valid
+  EXPECT_NE(crate->Root(), nullptr);
+  EXPECT_NE(assets.Load<Product>("data/products/basic.json"), basic);  // loaded anew
+}
+
 TEST_F(AssetTest, PathsOutsideTheRootAreRefused) {
   std::string error;
   EXPECT_EQ(assets.LoadData("/etc/passwd", error), nullptr);
