@@ -1,0 +1,261 @@
+#include "apps/play/GameRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "apps/play/GameSetup.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/services/ServiceOptions.h"
+#include "engine/window/WindowHost.h"
+#include "game/interface/ColliderRaycastButton.h"
+#include "game/truck/DriveFixture.h"
+
+namespace towline::app {
+namespace {
+
+// How long a script-only run goes on after its last step, so the truck's
+// response to it shows in the trace.
+constexpr double kSettleSeconds = 1.0;
+
+bool Readable(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in.good();
+}
+
+std::vector<ScriptStep> DemonstrationSteps() {
+  const float x = engine::Screen::kHeadlessWidth * 0.5f;
+  const float y = engine::Screen::kHeadlessHeight * 0.5f;
+  return {{0.5, ScriptAction::Down, x, y, 0},
+          {2.0, ScriptAction::Up, x, y, 0},
+          {3.0, ScriptAction::Tap, x, y, 0},
+          {4.0, ScriptAction::Quit, x, y, 0}};
+}
+
+std::string Fixed(double v, int digits) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", digits, v);
+  return buffer;
+}
+
+}  // namespace
+
+GameRun::GameRun(Options options) : options_(std::move(options)) {}
+
+GameRun::~GameRun() {
+  host_.reset();
+  if (context_) context_->DestroyAllImmediate();
+}
+
+bool GameRun::Prepare(bool window, std::string& error) {
+  engine::ServiceOptions services;
+  if (!engine::ParseServiceOptions(options_.serviceArgs, services, error)) return false;
+  if (!services.remoteSettings.empty() && !Readable(services.remoteSettings)) {
+    error = "cannot read the remote settings '" + services.remoteSettings + "'";
+    return false;
+  }
+  std::vector<ScriptStep> steps;
+  haveScript_ = !options_.script.empty();
+  if (haveScript_ &&
+      !LoadInputScript(options_.script, static_cast<float>(engine::Screen::kHeadlessWidth),
+                       static_cast<float>(engine::Screen::kHeadlessHeight), steps, error)) {
+    error = "script '" + options_.script + "': " + error;
+    return false;
+  }
+  if (!options_.trace.empty() && !trace_.Open(options_.trace)) {
+    error = "cannot write the trace '" + options_.trace + "'";
+    return false;
+  }
+
+  context_ = std::make_unique<engine::Context>(options_.seed);
+  engine::Context& ctx = *context_;
+  ctx.log().AddSink([this](const engine::LogEntry& e) {
+    if (e.level == engine::LogLevel::Error) lastError_ = e.message;
+  });
+  if (window) {
+    std::string why;
+    host_ = engine::WindowHost::Open(ctx, engine::WindowSettings{"Towline", 540, 960}, why);
+    if (!host_) ctx.log().Info("no window (" + why + "), running headless");
+  }
+  if (!host_) host_ = std::make_unique<engine::HeadlessHost>(ctx);
+  demonstration_ = IsHeadless() && !haveScript_ && !options_.seconds && !options_.frames;
+  if (demonstration_) steps = DemonstrationSteps();
+  SetSteps(std::move(steps));
+
+  if (!options_.dataDir.empty())
+    ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);
+  engine::ApplyServiceOptions(ctx, services);
+  RegisterGameTypes(ctx);
+
+  auto& scenes = ctx.Get<engine::SceneManager>();
+  const int count = scenes.sceneCountInBuildSettings();
+  sceneIndex_ = options_.scene ? *options_.scene : DefaultSceneIndex(ctx);
+  if (sceneIndex_ >= count) {
+    error = "no scene " + std::to_string(sceneIndex_) + " in the build list (" +
+            std::to_string(count) + " scenes)";
+    return false;
+  }
+  if (!scenes.LoadSceneNow(sceneIndex_)) {
+    error = "scene " + std::to_string(sceneIndex_) + " did not load" +
+            (lastError_.empty() ? std::string() : ": " + lastError_);
+    return false;
+  }
+  WatchButtons();
+  WatchDrive();
+  Emit("start", {{"scene", sceneIndex_},
+                 {"sceneName", scenes.activeSceneName()},
+                 {"seed", options_.seed},
+                 {"headless", IsHeadless()}});
+  return true;
+}
+
+void GameRun::SetSteps(std::vector<ScriptStep> steps) {
+  scriptEnd_ = steps.empty() ? 0.0 : steps.back().t;
+  for (const ScriptStep& s : steps) scriptEnd_ = std::max(scriptEnd_, s.t);
+  player_ = std::make_unique<ScriptPlayer>(std::move(steps));
+}
+
+void GameRun::WatchButtons() {
+  for (ColliderRaycastButton* button : context_->FindObjectsOfType<ColliderRaycastButton>(true)) {
+    const std::string name = button->name();
+    button->onClick.AddListener(*button, [this, name] {
+      pending_.emplace_back("button_click", nlohmann::json{{"name", name}});
+      Note("tap on " + name);
+    });
+  }
+}
+
+void GameRun::WatchDrive() {
+  DriveFixture* fixture = context_->FindObjectOfType<DriveFixture>(true);
+  if (fixture == nullptr || !demonstration_) return;
+  fixture->Drive().OnStartMove.Add(*fixture, [this] { Note("the truck drives off"); });
+  fixture->Drive().OnStopMove.Add(*fixture, [this] { Note("the truck brakes"); });
+}
+
+void GameRun::Note(const std::string& line) {
+  if (!demonstration_) return;
+  const engine::Context& ctx = *context_;
+  report_ += Fixed(ctx.time().time(), 2) + " s  " + line + "\n";
+}
+
+void GameRun::Emit(const std::string& ev, nlohmann::json fields) {
+  const std::int64_t frame = context_->time().frameCount();
+  const double t = context_->time().time();
+  trace_.Write(frame, t, ev, fields);
+  if (!keepRecords_) return;
+  fields["frame"] = frame;
+  fields["t"] = t;
+  fields["ev"] = ev;
+  records_.push_back(std::move(fields));
+}
+
+void GameRun::Deliver(const ScriptStep& step) {
+  engine::Context& ctx = *context_;
+  const engine::Vector2 at(step.x, step.y);
+  const nlohmann::json where{{"x", step.x}, {"y", step.y}, {"finger", step.finger}};
+  switch (step.action) {
+    case ScriptAction::Down:
+    case ScriptAction::Tap:
+      ctx.Get<engine::Input>().PointerDown(step.finger, at);
+      pending_.emplace_back("touch_down", where);
+      Note("finger " + std::to_string(step.finger) + " down");
+      break;
+    case ScriptAction::Up:
+      ctx.Get<engine::Input>().PointerUp(step.finger, at);
+      pending_.emplace_back("touch_up", where);
+      Note("finger " + std::to_string(step.finger) + " up");
+      break;
+    case ScriptAction::Pause:
+      ctx.RaiseApplicationPause(true);
+      pending_.emplace_back("pause", nlohmann::json::object());
+      break;
+    case ScriptAction::Resume:
+      ctx.RaiseApplicationPause(false);
+      pending_.emplace_back("resume", nlohmann::json::object());
+      break;
+    case ScriptAction::FocusLost:
+      ctx.RaiseApplicationFocus(false);
+      pending_.emplace_back("focus_lost", nlohmann::json::object());
+      break;
+    case ScriptAction::FocusGained:
+      ctx.RaiseApplicationFocus(true);
+      pending_.emplace_back("focus_gained", nlohmann::json::object());
+      break;
+    case ScriptAction::Quit:
+      quitAsked_ = true;
+      break;
+  }
+}
+
+void GameRun::Sample() {
+  const DriveFixture* fixture = context_->FindObjectOfType<DriveFixture>(true);
+  if (fixture == nullptr) return;
+  const SplineMoveModule& drive = fixture->Drive();
+  const engine::SplineFollower* follower = drive._splineController.Get();
+  const nlohmann::json sample{{"speed", drive.Speed()},
+                              {"pos", follower != nullptr ? follower->AbsolutePosition() : 0.0f},
+                              {"tf", drive.TF()},
+                              {"isMove", drive.IsMove()},
+                              {"isAutoMove", drive.IsAutoMove()}};
+  topSpeed_ = std::max(topSpeed_, static_cast<double>(drive.Speed()));
+  if (sample == lastSample_) return;
+  lastSample_ = sample;
+  Emit("truck", sample);
+}
+
+std::string GameRun::StopReason() const {
+  const engine::Context& ctx = *context_;
+  if (quitAsked_) return "quit";
+  if (!host_->Running()) return "closed";
+  if (options_.frames && ctx.time().frameCount() >= *options_.frames) return "frames";
+  if (options_.seconds && ctx.time().time() >= *options_.seconds - 1e-9) return "seconds";
+  const bool limited = options_.frames || options_.seconds;
+  if (haveScript_ && !limited && player_->Finished() &&
+      ctx.time().unscaledTime() >= scriptEnd_ + kSettleSeconds - 1e-9) {
+    return "script";
+  }
+  return {};
+}
+
+bool GameRun::Run(std::string& error) {
+  engine::Context& ctx = *context_;
+  std::string reason;
+  while ((reason = StopReason()).empty()) {
+    player_->Advance(ctx.time().unscaledTime(), [this](const ScriptStep& s) { Deliver(s); });
+    if (quitAsked_) break;
+    host_->RunFrame();
+    for (auto& [ev, fields] : pending_) Emit(ev, std::move(fields));
+    pending_.clear();
+    Sample();
+  }
+  if (reason.empty()) reason = StopReason();
+  ctx.RaiseApplicationQuit();
+  Emit("quit", {{"frames", ctx.time().frameCount()}, {"reason", reason}});
+  trace_.Flush();
+  if (demonstration_) {
+    const DriveFixture* fixture = ctx.FindObjectOfType<DriveFixture>(true);
+    std::ostringstream out;
+    out << "towline: a short drive on scene " << sceneIndex_ << " ("
+        << ctx.Get<engine::SceneManager>().activeSceneName() << ")\n"
+        << report_;
+    if (fixture != nullptr) {
+      out << "top speed " << Fixed(topSpeed_, 2) << ", distance driven "
+          << Fixed(fixture->Drive()._splineController
+                       ? fixture->Drive()._splineController->AbsolutePosition()
+                       : 0.0f,
+                   2)
+          << " m in " << ctx.time().frameCount() << " frames\n";
+    } else {
+      out << "no drive in this scene; ran " << ctx.time().frameCount() << " frames\n";
+    }
+    report_ = out.str();
+  }
+  (void)error;
+  return true;
+}
+
+}  // namespace towline::app

@@ -1,0 +1,94 @@
+// One run of the game, in a window or headless, as the options ask.
+//
+// - The run loads its first scene (`--scene`, else the default scene), hands
+//   the services their options, replays the input script and writes the
+//   trace. Every trace record is also kept in memory when asked (tests).
+// - Script steps are handed to the input (pointer steps) or raised on the
+//   context (pause, focus, quit) before the frame whose start time reaches
+//   them; the trace records them with the frame that saw them.
+// - Trace events: "start" (scene, seed), "touch_down" / "touch_up" (x, y,
+//   finger), "pause", "resume", "focus_lost", "focus_gained",
+//   "button_click" (name), "truck" samples (speed, pos, tf, isMove,
+//   isAutoMove; in each frame in which one of them changed) and "quit"
+//   (frames, reason).
+// - It ends after `--frames` frames or `--seconds` seconds of game time
+//   (the first reached), at a script's "quit" step, one second after the
+//   script's last step when neither limit is given, or when the window
+//   closes.
+// - Headless with no limit and no script, it plays a short demonstration
+//   (hold, release, tap) and prints what happened.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "apps/runner/InputScript.h"
+#include "apps/runner/Options.h"
+#include "apps/runner/Trace.h"
+#include "engine/core/Context.h"
+#include "engine/core/Host.h"
+
+namespace towline {
+class DriveFixture;
+}
+
+namespace towline::app {
+
+class GameRun {
+ public:
+  explicit GameRun(Options options);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  // Keeps every trace record in memory (before Prepare).
+  void KeepRecords(bool on) { keepRecords_ = on; }
+  // Opens a window when `window` is set and one can be had, else runs
+  // headless; reads the script, opens the trace, loads the scene. False
+  // with the reason in `error`.
+  bool Prepare(bool window, std::string& error);
+  // Replaces the script's steps (tests place taps on objects they see).
+  void SetSteps(std::vector<ScriptStep> steps);
+  // Runs to the end; false with the reason in `error`.
+  bool Run(std::string& error);
+
+  engine::Context& context() { return *context_; }
+  bool IsHeadless() const { return host_ == nullptr || host_->IsHeadless(); }
+  bool IsDemonstration() const { return demonstration_; }
+  const std::vector<nlohmann::json>& Records() const { return records_; }
+  // What a demonstration printed.
+  const std::string& Report() const { return report_; }
+  int SceneIndex() const { return sceneIndex_; }
+
+ private:
+  void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+  void Deliver(const ScriptStep& step);
+  void Sample();
+  void WatchButtons();
+  void WatchDrive();
+  std::string StopReason() const;
+  void Note(const std::string& line);
+
+  Options options_;
+  std::unique_ptr<engine::Context> context_;
+  std::unique_ptr<engine::Host> host_;
+  Trace trace_;
+  bool keepRecords_ = false;
+  std::vector<nlohmann::json> records_;
+  std::vector<std::pair<std::string, nlohmann::json>> pending_;
+  std::unique_ptr<ScriptPlayer> player_;
+  double scriptEnd_ = 0.0;
+  bool haveScript_ = false;
+  bool demonstration_ = false;
+  bool quitAsked_ = false;
+  int sceneIndex_ = -1;
+  std::string lastError_;
+  nlohmann::json lastSample_;
+  std::string report_;
+  double topSpeed_ = 0.0;
+};
+
+}  // namespace towline::app

@@ -1,0 +1,23 @@
+// What the game binary sets up in a fresh context before a scene loads: the
+// component types and operations that scene data names, and the scene lookup
+// by name.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Context.h"
+
+namespace towline::app {
+
+// Engine and game components, and the game's operations by name.
+void RegisterGameTypes(engine::Context& context);
+
+// The build-list index of the scene whose file is named `name` (without
+// folder and extension), or -1.
+int FindSceneIndex(engine::Context& context, std::string_view name);
+
+// Where a run starts when no scene is asked for: the boot scene once it is
+// in the build list, until then the drive scene, else the first scene.
+int DefaultSceneIndex(engine::Context& context);
+
+}  // namespace towline::app
