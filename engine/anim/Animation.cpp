@@ -182,7 +182,7 @@ void Animation::Advance(float deltaTime) {
   const double from = state.time;
   const double to = from + static_cast<double>(deltaTime) * std::max(0.0f, state.speed);
   state.time = to;
-  const WrapMode mode = state.wrapMode;
+  const AnimationWrapMode mode = state.wrapMode;
   Ctx().Get<AnimationBindings>().Sample(gameObject(), *clipHeld, clipHeld->WrapTime(to, mode));
   for (const AnimationEvent* e : clipHeld->EventsBetween(from, to, fresh, mode)) {
     if (!IsAlive() || generation_ != generation) {
@@ -197,7 +197,7 @@ void Animation::Advance(float deltaTime) {
     return;
   }
   AnimationState* again = Find(clipHeld->name);
-  if (mode == WrapMode::Once && again != nullptr && to >= clipHeld->length) {
+  if (mode == AnimationWrapMode::Once && again != nullptr && to >= clipHeld->length) {
     again->playing = false;
     again->time = 0.0;
   }

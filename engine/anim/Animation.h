@@ -39,7 +39,7 @@ struct AnimationState {
   std::string name;
   ClipRef clip;
   float speed = 1.0f;
-  WrapMode wrapMode = WrapMode::Once;
+  AnimationWrapMode wrapMode = AnimationWrapMode::Once;
   // Seconds of play since the clip (re)started, not wrapped.
   double time = 0.0;
   bool playing = false;

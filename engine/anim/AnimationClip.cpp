@@ -66,18 +66,18 @@ void AnimationClip::Sort() {
       [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
 }
 
-float AnimationClip::WrapTime(double time, WrapMode mode) const {
+float AnimationClip::WrapTime(double time, AnimationWrapMode mode) const {
   if (length <= 0.0f || time <= 0.0) {
     return 0.0f;
   }
   const double l = length;
   switch (mode) {
-    case WrapMode::Once:
-    case WrapMode::ClampForever:
+    case AnimationWrapMode::Once:
+    case AnimationWrapMode::ClampForever:
       return static_cast<float>(std::min(time, l));
-    case WrapMode::Loop:
+    case AnimationWrapMode::Loop:
       return static_cast<float>(std::fmod(time, l));
-    case WrapMode::PingPong: {
+    case AnimationWrapMode::PingPong: {
       const double p = std::fmod(time, 2.0 * l);
       return static_cast<float>(p <= l ? p : 2.0 * l - p);
     }
@@ -87,7 +87,7 @@ float AnimationClip::WrapTime(double time, WrapMode mode) const {
 
 std::vector<const AnimationEvent*> AnimationClip::EventsBetween(double from, double to,
                                                                 bool includeFrom,
-                                                                WrapMode mode) const {
+                                                                AnimationWrapMode mode) const {
   // (play time, loop, event): the end of one loop comes before the start of
   // the next even when they fall on the same time.
   std::vector<std::tuple<double, long long, std::size_t>> hits;
@@ -102,12 +102,12 @@ std::vector<const AnimationEvent*> AnimationClip::EventsBetween(double from, dou
   if (l <= 0.0) {
     // A clip without length passes all its events at its start.
     for (std::size_t i = 0; i < events.size() && includeFrom; ++i) hits.emplace_back(0.0, 0, i);
-  } else if (mode == WrapMode::Once || mode == WrapMode::ClampForever) {
+  } else if (mode == AnimationWrapMode::Once || mode == AnimationWrapMode::ClampForever) {
     for (std::size_t i = 0; i < events.size(); ++i) {
       if (events[i].time <= l) consider(events[i].time, i);
     }
   } else {
-    const double period = mode == WrapMode::Loop ? l : 2.0 * l;
+    const double period = mode == AnimationWrapMode::Loop ? l : 2.0 * l;
     const auto last = static_cast<long long>(std::floor(to / period));
     const auto first =
         std::max(static_cast<long long>(std::floor(from / period)), last - kMaxWraps);
@@ -118,7 +118,7 @@ std::vector<const AnimationEvent*> AnimationClip::EventsBetween(double from, dou
         const double t = events[i].time;
         if (t < 0.0 || t > l) continue;
         consider(base + t, i);
-        if (mode == WrapMode::PingPong && t > 0.0 && t < l) consider(base + period - t, i);
+        if (mode == AnimationWrapMode::PingPong && t > 0.0 && t < l) consider(base + period - t, i);
       }
     }
   }
@@ -134,7 +134,9 @@ bool DispatchAnimationEvent(GameObject& target, const AnimationEvent& event) {
                                                     event.ToArgument()) > 0;
 }
 
-AnimationBindings::AnimationBindings(Context& context) : context_(context) {}
+AnimationBindings::AnimationBindings(Context& context) : context_(context) {
+  RegisterStandardBindings(*this);
+}
 
 void AnimationBindings::Add(const std::string& type, const std::string& property, Find find,
                             Set set) {

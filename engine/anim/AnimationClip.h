@@ -6,8 +6,8 @@
 // the component type by name and a property:
 //   "Transform":  localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z
 //   "GameObject": active (on at a value of 0.5 or more; always stepped)
-//   anything else: what a module registered with `AnimationBindings`, such as
-//   "color.r|g|b|a" of a renderer, image or text.
+//   "Image", "Text", "WorldText": color.r|g|b|a
+//   anything else: what a module registered with `AnimationBindings`.
 // Rotation channels without a curve keep the object's present angles. A curve
 // whose target or property cannot be found warns once per binding and is
 // skipped.
@@ -34,7 +34,7 @@
 
 namespace engine {
 
-enum class WrapMode { Once, Loop, PingPong, ClampForever };
+enum class AnimationWrapMode { Once, Loop, PingPong, ClampForever };
 enum class CurveInterpolation { Linear, Constant, Smooth };
 
 struct Keyframe {
@@ -100,7 +100,7 @@ class AnimationClip {
  public:
   std::string name;
   float length = 0.0f;
-  WrapMode wrapMode = WrapMode::Once;
+  AnimationWrapMode wrapMode = AnimationWrapMode::Once;
   std::vector<AnimationCurve> curves;
   std::vector<AnimationEvent> events;
 
@@ -117,7 +117,7 @@ class AnimationClip {
   void Sort();
 
   // The clip position of `time` seconds of play (0 and up) under `mode`.
-  float WrapTime(double time, WrapMode mode) const;
+  float WrapTime(double time, AnimationWrapMode mode) const;
   float WrapTime(double time) const { return WrapTime(time, wrapMode); }
 
   // The events passed when play moves from `from` to `to` seconds (both
@@ -126,7 +126,7 @@ class AnimationClip {
   // At most `kMaxWraps` loops are walked in one call.
   static constexpr int kMaxWraps = 64;
   std::vector<const AnimationEvent*> EventsBetween(double from, double to, bool includeFrom,
-                                                   WrapMode mode) const;
+                                                   AnimationWrapMode mode) const;
 };
 
 using ClipRef = std::shared_ptr<const AnimationClip>;
@@ -180,6 +180,10 @@ class AnimationBindings : public Service {
   std::vector<Entry> entries_;
   std::set<std::string> warned_;
 };
+
+// The colour bindings of the interface's components (made with the bindings
+// service).
+void RegisterStandardBindings(AnimationBindings& bindings);
 
 // Sends an event to the components of `target`; false when none offered it.
 bool DispatchAnimationEvent(GameObject& target, const AnimationEvent& event);

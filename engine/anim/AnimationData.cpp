@@ -5,11 +5,12 @@
 #include "engine/data/ComponentRegistry.h"
 
 template <>
-struct engine::EnumNames<engine::WrapMode> {
-  static constexpr EnumName<WrapMode> values[] = {{WrapMode::Once, "Once"},
-                                                  {WrapMode::Loop, "Loop"},
-                                                  {WrapMode::PingPong, "PingPong"},
-                                                  {WrapMode::ClampForever, "ClampForever"}};
+struct engine::EnumNames<engine::AnimationWrapMode> {
+  static constexpr EnumName<AnimationWrapMode> values[] = {
+      {AnimationWrapMode::Once, "Once"},
+      {AnimationWrapMode::Loop, "Loop"},
+      {AnimationWrapMode::PingPong, "PingPong"},
+      {AnimationWrapMode::ClampForever, "ClampForever"}};
 };
 
 template <>

@@ -210,7 +210,8 @@ bool Animator::SendEvents(const AnimatorStateData& state, double from, double to
     return true;
   }
   const std::uint64_t generation = generation_;
-  const WrapMode mode = clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+  const AnimationWrapMode mode =
+      clip->wrapMode == AnimationWrapMode::Once ? AnimationWrapMode::ClampForever : clip->wrapMode;
   for (const AnimationEvent* e : clip->EventsBetween(from, to, includeFrom, mode)) {
     if (!IsAlive() || generation_ != generation) return false;
     if (!DispatchAnimationEvent(gameObject(), *e)) {
@@ -226,8 +227,9 @@ void Animator::Enter(const AnimatorStateData& state, double time) {
   fresh_ = false;
   ++generation_;
   if (const ClipRef clip = state.Clip()) {
-    const WrapMode mode =
-        clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+    const AnimationWrapMode mode = clip->wrapMode == AnimationWrapMode::Once
+                                       ? AnimationWrapMode::ClampForever
+                                       : clip->wrapMode;
     Ctx().Get<AnimationBindings>().Sample(gameObject(), *clip, clip->WrapTime(time, mode));
   }
   SendEvents(state, time, time, true);
@@ -252,8 +254,9 @@ void Animator::Advance(float deltaTime) {
   fresh_ = false;
   time_ = to;
   if (const ClipRef clip = state->Clip()) {
-    const WrapMode mode =
-        clip->wrapMode == WrapMode::Once ? WrapMode::ClampForever : clip->wrapMode;
+    const AnimationWrapMode mode = clip->wrapMode == AnimationWrapMode::Once
+                                       ? AnimationWrapMode::ClampForever
+                                       : clip->wrapMode;
     Ctx().Get<AnimationBindings>().Sample(gameObject(), *clip, clip->WrapTime(to, mode));
   }
   if (!SendEvents(*state, from, to, fresh) || held_ != keep) {

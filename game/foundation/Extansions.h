@@ -13,8 +13,8 @@
 //  - The angle wraps are closed-form: the result is what repeated turns of
 //    360 give, without looping; a non-finite angle gives the left edge.
 //  - GetRandom of an empty sequence throws std::out_of_range.
-//  - SetDissolve holds the material weakly (a freed material is no longer
-//    touched); each material has at most one dissolve tween.
+//  - SetDissolve's tween targets the material: it dies with it, and the
+//    material's running tweens are killed first.
 #pragma once
 
 #include <cstddef>

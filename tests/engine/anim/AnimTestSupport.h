@@ -62,7 +62,7 @@ inline AnimationEvent Event(float time, std::string name) {
 }
 
 // A 1 s clip with events "a" at 0, "b" at 0.5 and "c" at 1.
-inline std::shared_ptr<AnimationClip> EventClip(std::string name, WrapMode mode) {
+inline std::shared_ptr<AnimationClip> EventClip(std::string name, AnimationWrapMode mode) {
   auto clip = std::make_shared<AnimationClip>();
   clip->name = std::move(name);
   clip->length = 1.0f;

@@ -41,7 +41,7 @@ TEST(CurveTest, EmptyCurveReadsZeroAndTangentsShapeTheSmoothCurve) {
 }
 
 struct WrapCase {
-  WrapMode mode;
+  AnimationWrapMode mode;
   double time;
   float position;
 };
@@ -55,21 +55,21 @@ TEST_P(WrapTest, MapsPlayTimeToClipTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WrapTest,
-                         ::testing::Values(WrapCase{WrapMode::Once, 1.5, 1.5f},
-                                           WrapCase{WrapMode::Once, 3.0, 2.0f},
-                                           WrapCase{WrapMode::ClampForever, 7.0, 2.0f},
-                                           WrapCase{WrapMode::Loop, 2.5, 0.5f},
-                                           WrapCase{WrapMode::Loop, 4.0, 0.0f},
-                                           WrapCase{WrapMode::PingPong, 1.5, 1.5f},
-                                           WrapCase{WrapMode::PingPong, 2.5, 1.5f},
-                                           WrapCase{WrapMode::PingPong, 4.5, 0.5f}));
+                         ::testing::Values(WrapCase{AnimationWrapMode::Once, 1.5, 1.5f},
+                                           WrapCase{AnimationWrapMode::Once, 3.0, 2.0f},
+                                           WrapCase{AnimationWrapMode::ClampForever, 7.0, 2.0f},
+                                           WrapCase{AnimationWrapMode::Loop, 2.5, 0.5f},
+                                           WrapCase{AnimationWrapMode::Loop, 4.0, 0.0f},
+                                           WrapCase{AnimationWrapMode::PingPong, 1.5, 1.5f},
+                                           WrapCase{AnimationWrapMode::PingPong, 2.5, 1.5f},
+                                           WrapCase{AnimationWrapMode::PingPong, 4.5, 0.5f}));
 
 TEST(ClipEvents, LongStepOverAShortLoopIsBounded) {
   AnimationClip clip;
   clip.length = 0.001f;
-  clip.wrapMode = WrapMode::Loop;
+  clip.wrapMode = AnimationWrapMode::Loop;
   clip.events = {animtest::Event(0.0005f, "tick")};
-  const auto hits = clip.EventsBetween(0.0, 1000.0, false, WrapMode::Loop);
+  const auto hits = clip.EventsBetween(0.0, 1000.0, false, AnimationWrapMode::Loop);
   EXPECT_LE(hits.size(), static_cast<std::size_t>(AnimationClip::kMaxWraps + 1));
   EXPECT_FALSE(hits.empty());
 }

@@ -4,6 +4,7 @@
 #include "AnimTestSupport.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace {
@@ -37,7 +38,7 @@ class AnimationTest : public testing::EngineFixture {
 
 struct EventTimingCase {
   std::string name;
-  WrapMode mode;
+  AnimationWrapMode mode;
   // (frame, event) pairs expected over 130 frames of 1/60 s.
   std::vector<std::pair<std::int64_t, std::string>> expected;
   bool playingAtEnd;
@@ -60,16 +61,18 @@ TEST_P(EventTimingTest, EventsComeOnTheFrameTheirTimeIsPassed) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventTimingTest,
     ::testing::Values(
-        EventTimingCase{"Once", WrapMode::Once, {{1, "a"}, {30, "b"}, {60, "c"}}, false},
-        EventTimingCase{
-            "ClampForever", WrapMode::ClampForever, {{1, "a"}, {30, "b"}, {60, "c"}}, true},
+        EventTimingCase{"Once", AnimationWrapMode::Once, {{1, "a"}, {30, "b"}, {60, "c"}}, false},
+        EventTimingCase{"ClampForever",
+                        AnimationWrapMode::ClampForever,
+                        {{1, "a"}, {30, "b"}, {60, "c"}},
+                        true},
         EventTimingCase{
             "Loop",
-            WrapMode::Loop,
+            AnimationWrapMode::Loop,
             {{1, "a"}, {30, "b"}, {60, "c"}, {60, "a"}, {90, "b"}, {120, "c"}, {120, "a"}},
             true},
         EventTimingCase{"PingPong",
-                        WrapMode::PingPong,
+                        AnimationWrapMode::PingPong,
                         {{1, "a"}, {30, "b"}, {60, "c"}, {90, "b"}, {120, "a"}},
                         true}),
     [](const auto& info) { return info.param.name; });
@@ -107,29 +110,44 @@ TEST_F(AnimationTest, SamplesTransformChildActiveFlagAndRegisteredColour) {
   EXPECT_NEAR(tint.color.a, 0.0f, 1e-6f);
 }
 
+TEST_F(AnimationTest, ImagesAndTextsFadeThroughTheirColour) {
+  GameObject& root = Make("panel");
+  Color& image = Make("Icon", &root.transform()).AddComponent<Image>().color;
+  Color& text = Make("Label", &root.transform()).AddComponent<Text>().color;
+  auto clip = std::make_shared<AnimationClip>();
+  clip->name = "fade";
+  clip->length = 1.0f;
+  clip->curves = {animtest::Curve("Image", "color.a", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Icon"),
+                  animtest::Curve("Text", "color.g", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Label")};
+  Player(root, clip).Play();
+  Frames(30);
+  EXPECT_NEAR(image.a, 0.5f, 1e-4f);
+  EXPECT_NEAR(text.g, 0.5f, 1e-4f);
+}
+
 TEST_F(AnimationTest, CurveWithoutTargetOrBinderWarnsOnceAndTheRestStillPlays) {
   GameObject& root = Make("root");
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "broken";
   clip->length = 1.0f;
-  clip->wrapMode = WrapMode::Loop;
+  clip->wrapMode = AnimationWrapMode::Loop;
   clip->curves = {
       animtest::Curve("Transform", "localPosition.y", {{0, 0, 0, 0}, {1, 1, 0, 0}}, "Nope"),
-      animtest::Curve("Image", "color.r", {{0, 0, 0, 0}}),
+      animtest::Curve("Sprite", "color.r", {{0, 0, 0, 0}}),
       animtest::Curve("Transform", "localPosition.q", {{0, 0, 0, 0}}),
       animtest::Curve("Transform", "localPosition.y", {{0, 0, 0, 0}, {1, 1, 0, 0}})};
   Player(root, clip).Play();
   Frames(30);
   EXPECT_NEAR(root.transform().localPosition().y, 0.5f, 1e-4f);
   EXPECT_EQ(ctx.log().Count("has no target object"), 1);
-  EXPECT_EQ(ctx.log().Count("Image.color.r' names an unknown property"), 1);
+  EXPECT_EQ(ctx.log().Count("Sprite.color.r' names an unknown property"), 1);
   EXPECT_EQ(ctx.log().Count("localPosition.q"), 1);
 }
 
 TEST_F(AnimationTest, ClipPlayedOnAnInactiveObjectStartsWhenItBecomesActive) {
   GameObject& go = Make("obj");
   go.SetActive(false);
-  Animation& anim = Player(go, animtest::EventClip("clip", WrapMode::Once));
+  Animation& anim = Player(go, animtest::EventClip("clip", AnimationWrapMode::Once));
   EXPECT_TRUE(anim.Play("clip"));
   Frames(40);
   EXPECT_TRUE(receiver->heard.empty());
@@ -142,8 +160,8 @@ TEST_F(AnimationTest, ClipPlayedOnAnInactiveObjectStartsWhenItBecomesActive) {
 }
 
 TEST_F(AnimationTest, PlayStopLengthsAndUnknownClips) {
-  Animation& anim = Player(Make("obj"), animtest::EventClip("main", WrapMode::Loop));
-  auto other = animtest::EventClip("other", WrapMode::Loop);
+  Animation& anim = Player(Make("obj"), animtest::EventClip("main", AnimationWrapMode::Loop));
+  auto other = animtest::EventClip("other", AnimationWrapMode::Loop);
   other->length = 2.5f;
   anim.AddClip(other);
   EXPECT_EQ(anim.GetClipCount(), 2);
@@ -165,14 +183,14 @@ TEST_F(AnimationTest, PlayStopLengthsAndUnknownClips) {
 }
 
 TEST_F(AnimationTest, ReplacingTheDefaultClipPlaysTheNewOne) {
-  Animation& anim = Player(Make("obj"), animtest::EventClip("first", WrapMode::Once));
+  Animation& anim = Player(Make("obj"), animtest::EventClip("first", AnimationWrapMode::Once));
   anim.Play();
   Frames(70);
-  anim.clip = animtest::EventClip("second", WrapMode::Loop);
+  anim.clip = animtest::EventClip("second", AnimationWrapMode::Loop);
   ASSERT_TRUE(anim.Play());
   EXPECT_TRUE(anim.IsPlaying("second"));
   EXPECT_EQ(anim.GetClipCount(), 2);
-  auto renamed = animtest::EventClip("third", WrapMode::Loop);
+  auto renamed = animtest::EventClip("third", AnimationWrapMode::Loop);
   anim.AddClip(renamed, "alias");
   anim.clip = renamed;
   ASSERT_TRUE(anim.Play());
@@ -181,7 +199,7 @@ TEST_F(AnimationTest, ReplacingTheDefaultClipPlaysTheNewOne) {
 }
 
 TEST_F(AnimationTest, TimeScaleZeroAndDisabledPlayerHoldTheClip) {
-  Animation& anim = Player(Make("obj"), animtest::EventClip("clip", WrapMode::Once));
+  Animation& anim = Player(Make("obj"), animtest::EventClip("clip", AnimationWrapMode::Once));
   anim.Play();
   Frames(10);
   ctx.time().SetTimeScale(0.0f);
@@ -231,7 +249,7 @@ TEST_F(AnimationTest, EventWithoutReceiverWarnsOnceAndArgumentsArrive) {
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "clip";
   clip->length = 0.5f;
-  clip->wrapMode = WrapMode::Loop;
+  clip->wrapMode = AnimationWrapMode::Loop;
   AnimationEvent amount = animtest::Event(0.1f, "Amount");
   amount.parameter = EventParameter::Float;
   amount.floatParameter = 2.5f;
@@ -246,7 +264,7 @@ TEST_F(AnimationTest, PlayAutomaticallyPlaysTheDefaultClipWhenEnabled) {
   GameObject& go = Make("obj");
   go.SetActive(false);
   auto& anim = go.AddComponent<Animation>();
-  anim.clip = animtest::EventClip("idle", WrapMode::Loop);
+  anim.clip = animtest::EventClip("idle", AnimationWrapMode::Loop);
   EXPECT_FALSE(anim.isPlaying());
   go.SetActive(true);
   EXPECT_TRUE(anim.IsPlaying("idle"));

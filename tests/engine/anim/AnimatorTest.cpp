@@ -28,7 +28,7 @@ AnimatorTransition Go(std::string from, std::string to, std::vector<AnimatorCond
   return t;
 }
 
-std::shared_ptr<AnimationClip> Clip(std::string name, float length, WrapMode mode) {
+std::shared_ptr<AnimationClip> Clip(std::string name, float length, AnimationWrapMode mode) {
   auto c = std::make_shared<AnimationClip>();
   c->name = std::move(name);
   c->length = length;
@@ -46,8 +46,8 @@ std::shared_ptr<AnimatorController> Controller() {
   c->parameters = {
       Param("open", AnimatorParameterType::Trigger), Param("isGreen", AnimatorParameterType::Bool),
       Param("char", AnimatorParameterType::Int), Param("speed", AnimatorParameterType::Float)};
-  c->states = {{"Idle", Clip("idle", 1.0f, WrapMode::Loop), 1.0f, ""},
-               {"Open", Clip("open", 0.5f, WrapMode::Once), 1.0f, ""},
+  c->states = {{"Idle", Clip("idle", 1.0f, AnimationWrapMode::Loop), 1.0f, ""},
+               {"Open", Clip("open", 0.5f, AnimationWrapMode::Once), 1.0f, ""},
                {"Green", nullptr, 1.0f, ""},
                {"Special", nullptr, 1.0f, ""},
                {"Fast", nullptr, 1.0f, ""}};
@@ -156,7 +156,7 @@ class PressTest : public testing::EngineFixture {
  protected:
   PressTest() {
     animtest::RegisterReceiver(ctx, {"EndPress", "EndPressAnimation"});
-    auto clip = Clip("press", 1.0f, WrapMode::Loop);
+    auto clip = Clip("press", 1.0f, AnimationWrapMode::Loop);
     clip->events = {animtest::Event(0.5f, "EndPress"), animtest::Event(1.0f, "EndPressAnimation")};
     clip->curves = {animtest::Curve("Transform", "localPosition.y", {{0, 0, 0, 0}, {1, -1, 0, 0}})};
     auto c = std::make_shared<AnimatorController>();

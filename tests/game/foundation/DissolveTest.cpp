@@ -10,7 +10,7 @@ namespace {
 class DissolveTest : public engine::testing::EngineFixture {};
 
 TEST_F(DissolveTest, TweensToTheEndAndReplacesARunningOne) {
-  auto material = std::make_shared<engine::Material>();
+  auto material = std::make_shared<engine::Material>(ctx);
   material->SetFloat(engine::Material::kDissolve, 0.0f);
   Extansions::SetDissolve(material, false, 1.0f);
   host.RunSeconds(0.5);
@@ -22,7 +22,7 @@ TEST_F(DissolveTest, TweensToTheEndAndReplacesARunningOne) {
 }
 
 TEST_F(DissolveTest, FreedMaterialIsNotTouched) {
-  auto material = std::make_shared<engine::Material>();
+  auto material = std::make_shared<engine::Material>(ctx);
   Extansions::SetDissolve(material, false, 1.0f);
   material.reset();
   host.RunSeconds(1.5);  // no use of the freed material (checked under ASan)
