@@ -1,0 +1,114 @@
+// Collider buttons: clicked by a touch that begins over their collider, the
+// nearest button on the ray winning, plain colliders not shielding it.
+#include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/testing/EngineFixture.h"
+#include "game/interface/ColliderRaycastButton.h"
+
+namespace towline {
+namespace {
+
+class CountingButton : public ColliderRaycastButton {
+ public:
+  using ColliderRaycastButton::ColliderRaycastButton;
+  void OnClick() override { ++clicks; }
+  int clicks = 0;
+};
+
+class ColliderRaycastButtonTest : public engine::testing::EngineFixture {
+ protected:
+  void MakeCamera() {
+    engine::GameObject& cam = Make("camera");
+    cam.SetTag(engine::Camera::kMainCameraTag);
+    camera = &cam.AddComponent<engine::Camera>();
+    cam.transform().SetPosition(engine::Vector3(0.0f, 0.0f, -10.0f));
+  }
+  engine::BoxCollider& Box(const std::string& name, float z, float x = 0.0f) {
+    engine::GameObject& go = Make(name);
+    go.transform().SetPosition(engine::Vector3(x, 0.0f, z));
+    return go.AddComponent<engine::BoxCollider>();
+  }
+  CountingButton& ButtonOn(engine::BoxCollider& box) {
+    auto& b = box.gameObject().AddComponent<CountingButton>();
+    b.onClick.AddListener(b, [this, &b] { order.push_back(b.name() + " list"); });
+    return b;
+  }
+  engine::Vector2 ScreenOf(const engine::Vector3& world) {
+    const engine::Vector3 p = camera->WorldToScreenPoint(world);
+    return {p.x, p.y};
+  }
+  void Tap(engine::Vector2 at, int finger = 0) {
+    ctx.Get<engine::Input>().PointerDown(finger, at);
+    Frames(1);
+    ctx.Get<engine::Input>().PointerUp(finger, at);
+    Frames(1);
+  }
+
+  engine::Camera* camera = nullptr;
+  std::vector<std::string> order;
+};
+
+TEST_F(ColliderRaycastButtonTest, TapOverClicksListThenOnClickAndTapBesideDoesNot) {
+  MakeCamera();
+  CountingButton& button = ButtonOn(Box("crate", 10.0f));
+  Frames(1);
+  Tap(ScreenOf(engine::Vector3(4.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(button.clicks, 0);
+  Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(button.clicks, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"crate list"}));
+}
+
+TEST_F(ColliderRaycastButtonTest, OnlyTheNearestButtonOnTheRayClicksAndPlainCollidersDoNotShield) {
+  MakeCamera();
+  // Made far first, so the collider order differs from the distance order.
+  CountingButton& far = ButtonOn(Box("far", 20.0f));
+  CountingButton& near = ButtonOn(Box("near", 10.0f));
+  Box("wall", 5.0f);
+  Frames(1);
+  Tap(ScreenOf(engine::Vector3(0.0f)));
+  EXPECT_EQ(near.clicks, 1);
+  EXPECT_EQ(far.clicks, 0);
+}
+
+TEST_F(ColliderRaycastButtonTest, AFurtherFingerWhileTheFirstIsHeldCastsNothing) {
+  MakeCamera();
+  CountingButton& button = ButtonOn(Box("crate", 10.0f));
+  Frames(1);
+  auto& input = ctx.Get<engine::Input>();
+  input.PointerDown(0, engine::Vector2(10.0f, 10.0f));
+  Frames(2);
+  input.PointerDown(1, ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  Frames(2);
+  EXPECT_EQ(button.clicks, 0);
+}
+
+TEST_F(ColliderRaycastButtonTest, WaitsForAMainCameraAndTakesItsOwnCollider) {
+  CountingButton& button = ButtonOn(Box("crate", 10.0f));
+  Frames(3);
+  Tap(engine::Vector2(540.0f, 960.0f));
+  EXPECT_EQ(button.clicks, 0);
+  MakeCamera();
+  Frames(1);
+  EXPECT_FALSE(button.SelfCollider);
+  Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(button.clicks, 1);
+  EXPECT_EQ(button.SelfCollider.Get(), button.GetComponent<engine::Collider>());
+}
+
+TEST_F(ColliderRaycastButtonTest, AButtonWhoseColliderIsAnotherObjectsClicksThroughIt) {
+  MakeCamera();
+  engine::BoxCollider& box = Box("crate", 10.0f);
+  CountingButton& onBox = ButtonOn(box);
+  engine::GameObject& remote = Make("remote");
+  auto& remoteButton = remote.AddComponent<CountingButton>();
+  remoteButton.SelfCollider = &box;
+  Frames(1);
+  Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(onBox.clicks, 1);
+  EXPECT_EQ(remoteButton.clicks, 1);
+}
+
+}  // namespace
+}  // namespace towline
