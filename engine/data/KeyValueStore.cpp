@@ -89,7 +89,7 @@ bool KeyValueStore::OpenFile(const fs::path& file, std::string& error) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", error)) return false;
+  if (!Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check.ok()) {

@@ -2,7 +2,7 @@
 // SQLite file.
 //
 // - A set is visible to every reader at once; `Flush` writes every change
-//   since the last flush in one transaction (journal with synchronous=FULL),
+//   since the last flush in one transaction (write-ahead log, synchronous=FULL),
 //   so a crash at any moment leaves the last flushed state whole.
 // - Values are typed: reading a key with another type's getter gives the
 //   default, as for a missing key. Setting a key replaces its value and type.
@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "engine/core/Context.h"
@@ -72,7 +73,13 @@ class KeyValueStore : public Service {
   std::string application_ = "towline";
   bool opened_ = false;
   sqlite3* db_ = nullptr;
-  std::map<std::string, Value, std::less<>> values_;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
   // Key -> new value, or none for a deletion.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
   bool clearAll_ = false;
