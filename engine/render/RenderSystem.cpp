@@ -8,6 +8,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -74,7 +76,10 @@ RenderView RenderView::FromCamera(const Camera& camera, float aspect) {
   return v;
 }
 
-RenderSystem::RenderSystem(Context& context) : context_(context), plain_(context, "Default") {
+RenderSystem::RenderSystem(Context& context)
+    : context_(context), plain_(context, "Default"), textMaterial_(context, "World text") {
+  textMaterial_.lit = false;
+  textMaterial_.renderMode = RenderMode::Transparent;
   drawHook_ = context_.AddHook(Phase::Draw, [this] { Draw(); });
   endHook_ = context_.AddHook(Phase::FrameEnd, [this] { SaveCaptures(); });
 }
@@ -134,6 +139,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     item.sortingOrder = r->sortingOrder;
     (item.material->IsTransparent() ? transparent : opaque).push_back(item);
   }
+  CollectWorldTexts(view, frustum, transparent);
   std::stable_sort(opaque.begin(), opaque.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
   std::stable_sort(transparent.begin(), transparent.end(),
@@ -141,6 +147,46 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
                      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
                      return a.depth > b.depth;
                    });
+}
+
+void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frustum,
+                                     std::vector<DrawItem>& transparent) const {
+  for (WorldText* t : context_.FindObjectsOfType<WorldText>()) {
+    const int layer = t->gameObject().layer();
+    if (layer < 0 || layer >= Layers::kCount || !(view.cullingMask & (1u << layer))) {
+      continue;
+    }
+    WorldTextCopy& copy = texts_[t->GetInstanceID()];
+    const int anchor = static_cast<int>(t->alignment);
+    if (copy.text != t || copy.builtText != t->text || copy.builtSize != t->fontSize ||
+        copy.builtAnchor != anchor || copy.builtColor != t->color ||
+        copy.builtRich != t->richText) {
+      copy.text = t;
+      copy.builtText = t->text;
+      copy.builtSize = t->fontSize;
+      copy.builtAnchor = anchor;
+      copy.builtColor = t->color;
+      copy.builtRich = t->richText;
+      // Anchors run upper, middle, lower rows of left, centre, right.
+      const auto align = static_cast<TextAlignment>(anchor % 3);
+      const auto place = static_cast<TextPlacement>(anchor / 3);
+      BuildTextMesh(*copy.mesh, t->richText ? StripRichText(t->text) : t->text, t->fontSize, align,
+                    place, t->color);
+    }
+    if (copy.mesh->triangleCount() == 0) {
+      continue;
+    }
+    DrawItem item;
+    item.mesh = copy.mesh.get();
+    item.material = &textMaterial_;
+    item.model = t->transform().localToWorldMatrix();
+    if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) {
+      continue;
+    }
+    const Vector3 centre = math::MultiplyPoint(item.model, copy.mesh->bounds().center);
+    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    transparent.push_back(item);
+  }
 }
 
 Lighting RenderSystem::CollectLighting() const {
@@ -169,6 +215,7 @@ void RenderSystem::Draw() {
   // The items point into the scene; keep none past this call.
   opaque_.clear();
   transparent_.clear();
+  std::erase_if(texts_, [](const auto& entry) { return !entry.second.text; });
 }
 
 void RenderSystem::CaptureScreenshot(std::string path) {

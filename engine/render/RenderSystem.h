@@ -13,6 +13,10 @@
 // (cheaper on the depth test); transparent ones after, by sortingOrder,
 // then farthest first, so nearer glass covers farther glass.
 //
+// The interface's world texts (engine/ui WorldText) are drawn too, as flat
+// glyphs facing their object's -Z, with the transparent renderers; rich-text
+// tags are dropped and the font style is not shown.
+//
 // Views come from the cameras (engine/camera): every enabled camera on an
 // active object, lowest depth first (equal depths in creation order), each
 // clearing to its background colour. With no camera nothing is drawn and
@@ -29,6 +33,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -41,6 +46,7 @@
 namespace engine {
 
 class Camera;
+class WorldText;
 
 // Left-handed perspective (camera looking along +Z) onto OpenGL clip space.
 Matrix4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane);
@@ -143,12 +149,27 @@ class RenderSystem : public Service {
   static constexpr int kHeadlessHeight = 1920;
 
  private:
+  struct WorldTextCopy {
+    Ref<WorldText> text;
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("WorldText");
+    std::string builtText;
+    float builtSize = -1.0f;
+    int builtAnchor = -1;
+    Color builtColor;
+    bool builtRich = false;
+  };
+
   void Draw();
   void SaveCaptures();
+  void CollectWorldTexts(const RenderView& view, const Frustum& frustum,
+                         std::vector<DrawItem>& transparent) const;
 
   Context& context_;
   ViewSource viewSource_;
   Material plain_;
+  Material textMaterial_;
+  // Glyph meshes of the interface's world texts, by instance id.
+  mutable std::unordered_map<std::uint64_t, WorldTextCopy> texts_;
   RenderBackend* backend_ = nullptr;
   std::vector<std::string> captures_;
   std::vector<DrawItem> opaque_;

@@ -3,6 +3,7 @@
 #include <stb/stb_easy_font.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -61,19 +62,35 @@ const Mesh* TextMesh::drawnMesh() const {
   return mesh_.get();
 }
 
-void TextMesh::Rebuild() const {
-  if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlignment_ &&
-      textColor == builtColor_) {
-    return;
+std::string StripRichText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      const std::size_t close = text.find('>', i);
+      std::string_view tag(text.data() + i + 1, close == std::string::npos ? 0 : close - i - 1);
+      if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
+      const bool known = tag == "b" || tag == "i" || tag.starts_with("color") ||
+                         tag.starts_with("size") || tag.starts_with("material");
+      if (close != std::string::npos && known) {
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
   }
-  builtText_ = text;
-  builtSize_ = fontSize;
-  builtAlignment_ = alignment;
-  builtColor_ = textColor;
+  return out;
+}
 
+Vector2 BuildTextMesh(Mesh& mesh, const std::string& text, float fontSize, TextAlignment alignment,
+                      TextPlacement placement, const Color& color) {
   const std::vector<std::string> lines = Lines(Printable(text));
   const float scale = fontSize / kLineUnits;
   const float blockHeight = kLineUnits * static_cast<float>(lines.size());
+  // Font units run down from the block's top; where the top sits.
+  const float top = placement == TextPlacement::Top      ? 0.0f
+                    : placement == TextPlacement::Middle ? -blockHeight * 0.5f
+                                                         : -blockHeight;
   std::vector<Vertex> vs;
   std::vector<std::uint32_t> ts;
   std::vector<FontVertex> buffer;
@@ -85,7 +102,7 @@ void TextMesh::Rebuild() const {
     const float x0 = alignment == TextAlignment::Left     ? 0.0f
                      : alignment == TextAlignment::Center ? -width * 0.5f
                                                           : -width;
-    const float y0 = kLineUnits * static_cast<float>(i) - blockHeight * 0.5f;
+    const float y0 = top + kLineUnits * static_cast<float>(i);
     // The font stops at the end of the buffer: grow it until a quad's room
     // is left over, so nothing was cut.
     int quads = 0;
@@ -100,13 +117,25 @@ void TextMesh::Rebuild() const {
       for (int k = 0; k < 4; ++k) {
         const FontVertex& f = buffer[static_cast<std::size_t>(q * 4 + k)];
         // The font's y runs down; the scene's runs up.
-        vs.push_back({{f.x * scale, -f.y * scale, 0.0f}, {0, 0, -1}, {0, 0}, textColor});
+        vs.push_back({{f.x * scale, -f.y * scale, 0.0f}, {0, 0, -1}, {0, 0}, color});
       }
       ts.insert(ts.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
   }
-  builtExtent_ = Vector2(widest * scale, blockHeight * scale);
-  mesh_->SetData(std::move(vs), std::move(ts));
+  mesh.SetData(std::move(vs), std::move(ts));
+  return Vector2(widest * scale, blockHeight * scale);
+}
+
+void TextMesh::Rebuild() const {
+  if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlignment_ &&
+      textColor == builtColor_) {
+    return;
+  }
+  builtText_ = text;
+  builtSize_ = fontSize;
+  builtAlignment_ = alignment;
+  builtColor_ = textColor;
+  builtExtent_ = BuildTextMesh(*mesh_, text, fontSize, alignment, TextPlacement::Middle, textColor);
 }
 
 }  // namespace engine

@@ -19,6 +19,16 @@
 namespace engine {
 
 enum class TextAlignment { Left, Center, Right };
+// Where the block of lines sits about the origin, vertically.
+enum class TextPlacement { Top, Middle, Bottom };
+
+// Builds the flat glyphs of `text` into `mesh` (the XY plane, facing -Z,
+// `fontSize` world units a line, in `color`); returns the block's size.
+Vector2 BuildTextMesh(Mesh& mesh, const std::string& text, float fontSize, TextAlignment alignment,
+                      TextPlacement placement, const Color& color);
+// Drops rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends);
+// other text in angle brackets stays.
+std::string StripRichText(const std::string& text);
 
 class TextMesh : public Renderer {
  public:

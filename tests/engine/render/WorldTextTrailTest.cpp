@@ -7,6 +7,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace {
@@ -107,6 +108,88 @@ TEST_F(TextMeshTest, LongTextIsNotCut) {
   auto& one = Make("one").AddComponent<TextMesh>();
   one.text = "@";
   EXPECT_EQ(t.drawnMesh()->triangleCount(), 200 * one.drawnMesh()->triangleCount());
+}
+
+TEST(RichText, TagsAreDroppedOtherBracketsStay) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<color=#FF0000>12</color> left", "12 left"},
+      {"<b>bold</b> and <i>it</i>", "bold and it"},
+      {"<size=40>big</size>", "big"},
+      {"a < b > c", "a < b > c"},
+      {"<unknown>x", "<unknown>x"},
+      {"open <color=#fff", "open <color=#fff"}};
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(StripRichText(in), out) << in;
+  }
+}
+
+// The interface's world texts, drawn by the render service.
+class WorldTextDrawTest : public testing::EngineFixture {
+ protected:
+  // Records the meshes of the transparent items drawn.
+  class Recorder : public RenderBackend {
+   public:
+    int width() const override { return 540; }
+    int height() const override { return 960; }
+    void DrawView(const RenderView&, std::span<const DrawItem>,
+                  std::span<const DrawItem> transparent, const Lighting&) override {
+      drawn.clear();
+      for (const auto& i : transparent) drawn.push_back(i);
+    }
+    bool ReadPixels(Bitmap&) override { return false; }
+    std::vector<DrawItem> drawn;
+  };
+  WorldTextDrawTest() {
+    render.AttachBackend(&recorder);
+    render.SetViewSource([](int, int) {
+      return std::vector<RenderView>{
+          RenderView::FromPose({0, 0, -10}, math::Identity(), 60, 540.0f / 960.0f)};
+    });
+  }
+  ~WorldTextDrawTest() override { render.AttachBackend(nullptr); }
+  WorldText& Label(const std::string& text) {
+    auto& t = Make("label").AddComponent<WorldText>();
+    t.text = text;
+    t.fontSize = 1.0f;
+    return t;
+  }
+  RenderSystem& render = ctx.Get<RenderSystem>();
+  Recorder recorder;
+};
+
+TEST_F(WorldTextDrawTest, DrawnWhereItsAnchorSays) {
+  auto& t = Label("AB");
+  t.alignment = TextAnchor::UpperLeft;
+  t.color = Color::Green();
+  Frames(1);
+  ASSERT_EQ(recorder.drawn.size(), 1u);
+  const Mesh& m = *recorder.drawn[0].mesh;
+  EXPECT_GE(m.bounds().Min().x, -1e-5f);
+  EXPECT_LE(m.bounds().Max().y, 1e-5f) << "hangs below its origin";
+  EXPECT_EQ(m.vertices()[0].color, Color::Green());
+  EXPECT_FALSE(recorder.drawn[0].material->lit);
+
+  t.alignment = TextAnchor::LowerRight;
+  Frames(1);
+  EXPECT_LE(recorder.drawn[0].mesh->bounds().Max().x, 1e-5f);
+  EXPECT_GE(recorder.drawn[0].mesh->bounds().Min().y, -1e-5f);
+}
+
+TEST_F(WorldTextDrawTest, RichTagsAreNotDrawnAndHiddenTextsAreNot) {
+  auto& rich = Label("<color=#FF0000>42</color>");
+  Frames(1);
+  const int tagged = recorder.drawn.at(0).mesh->triangleCount();
+  rich.text = "42";
+  Frames(1);
+  EXPECT_EQ(recorder.drawn.at(0).mesh->triangleCount(), tagged);
+
+  rich.SetEnabled(false);
+  Frames(1);
+  EXPECT_TRUE(recorder.drawn.empty());
+  rich.SetEnabled(true);
+  ctx.Destroy(rich.gameObject());
+  Frames(2);
+  EXPECT_TRUE(recorder.drawn.empty());
 }
 
 class TrailTest : public testing::EngineFixture {

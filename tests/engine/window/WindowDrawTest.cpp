@@ -18,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Graphic.h"
 #include "engine/window/WindowHost.h"
 
 namespace engine {
@@ -287,6 +288,12 @@ TEST_F(WindowFixture, WorldTextAndTrailsShow) {
   label.textColor = Color::Yellow();
   label.transform().SetPosition({0, 3, 0});
 
+  auto& tag = ctx.CreateObject("tag").AddComponent<WorldText>();
+  tag.text = "<b>GO</b>";
+  tag.fontSize = 1.5f;
+  tag.color = Color::Green();
+  tag.transform().SetPosition({0, 1.5f, 0});
+
   // A trail turned to face the camera, drawn left to right.
   auto& wheel = ctx.CreateObject("wheel");
   wheel.transform().SetEulerAngles({-90, 0, 0});
@@ -305,6 +312,8 @@ TEST_F(WindowFixture, WorldTextAndTrailsShow) {
   const int yellow = CountColour(frame, Pixel({-size.x / 2, 3 + size.y / 2, 0}),
                                  Pixel({size.x / 2, 3 - size.y / 2, 0}), 255, 235, 4);
   EXPECT_GT(yellow, 100) << "the letters";
+  EXPECT_GT(CountColour(frame, Pixel({-1.5f, 2.5f, 0}), Pixel({1.5f, 0.5f, 0}), 0, 255, 0), 100)
+      << "the interface's world text";
   ExpectColour(frame, Pixel({0, -1, 0}), 255, 0, 0, "trail middle");
   ExpectColour(frame, Pixel({-1.5f, -1, 0}), 255, 0, 0, "trail tail");
   ExpectColour(frame, Pixel({0, -2, 0}), 51, 102, 153, "beside the trail");
