@@ -47,16 +47,21 @@ Context* Context::Current() { return g_current; }
 int Context::AddHook(Phase phase, std::function<void()> hook, int order) {
   auto& list = hooks_[static_cast<std::size_t>(phase)];
   const int id = nextHook_++;
-  Hook h{id, order, std::move(hook)};
+  auto h = std::make_shared<Hook>(Hook{id, order, std::move(hook), false});
   const auto pos = std::upper_bound(list.begin(), list.end(), order,
-                                    [](int o, const Hook& x) { return o < x.order; });
+                                    [](int o, const auto& x) { return o < x->order; });
   list.insert(pos, std::move(h));
   return id;
 }
 
 void Context::RemoveHook(int id) {
   for (auto& list : hooks_) {
-    std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+    for (const auto& h : list) {
+      if (h->id == id) {
+        h->removed = true;
+      }
+    }
+    std::erase_if(list, [id](const auto& h) { return h->id == id; });
   }
 }
 
@@ -65,9 +70,13 @@ void Context::RunHooks(Phase phase) {
   if (list.empty()) {
     return;
   }
+  // The walk holds its own references, so a hook may add or remove hooks
+  // (itself included) while it runs; removed ones are skipped.
   const auto snapshot = list;
   for (const auto& h : snapshot) {
-    h.fn();
+    if (!h->removed) {
+      h->fn();
+    }
   }
 }
 

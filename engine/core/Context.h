@@ -180,6 +180,7 @@ class Context {
     int id;
     int order;
     std::function<void()> fn;
+    bool removed;
   };
 
   static bool IsLiveAndEnabled(const Component& c) { return c.isActiveAndEnabled(); }
@@ -228,7 +229,7 @@ class Context {
   int batchDepth_ = 0;
   std::vector<Ref<GameObject>> batchObjects_;
 
-  std::array<std::vector<Hook>, static_cast<std::size_t>(Phase::Count)> hooks_;
+  std::array<std::vector<std::shared_ptr<Hook>>, static_cast<std::size_t>(Phase::Count)> hooks_;
   int nextHook_ = 1;
 
   std::vector<std::unique_ptr<Service>> services_;

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "step 0: \"x\" and \"y\" must be numbers"},
                       BadScript{R"([{"t": 0, "do": "down", "fingers": 2}])",
                                 "step 0: unknown field 'fingers'"},
-                      BadScript{R"([3])", "step 0: expected an object"}));
+                      BadScript{R"([3])", "step 0: expected an object"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ScriptPlayerTest, TapIsDownThenUpOneFrameLater) {
   ScriptPlayer player(Parse(R"([{"t": 0.1, "do": "tap"}, {"t": 0.5, "do": "quit"}])"));

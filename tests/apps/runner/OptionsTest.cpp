@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--frames", "ten"}, "--frames takes a whole number, 0 or more: 'ten'"},
         BadArgs{{"--seconds", "-1"}, "--seconds takes a number of seconds, 0 or more: '-1'"},
         BadArgs{{"--scene", "1x"}, "--scene takes a scene index, 0 or more: '1x'"},
-        BadArgs{{"--ads"}, "option '--ads' needs a value"}));
+        BadArgs{{"--ads"}, "option '--ads' needs a value"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace towline::app

@@ -57,3 +57,23 @@ TEST_F(HostTest, FixedFrameTimeIsDeterministic) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(HostTest, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {
+  std::vector<std::string> log;
+  int self = 0;
+  self = ctx.AddHook(Phase::FrameTweens, [&] {
+    log.push_back("self");
+    ctx.RemoveHook(self);
+    ctx.AddHook(Phase::FrameTweens, [&] { log.push_back("added"); });
+  });
+  ctx.AddHook(
+      Phase::FrameTweens, [&] { log.push_back("other"); }, 1);
+  Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"self", "other", "added", "other"}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -66,7 +66,8 @@ TEST_P(WaitSecondsTest, ResumesOnTheFrameTheTimeIsReached) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitSecondsTest,
                          ::testing::Values(SecondsCase{0.0f, 1}, SecondsCase{1.0f / 60.0f, 1},
-                                           SecondsCase{0.5f, 30}, SecondsCase{1.0f, 60}));
+                                           SecondsCase{0.5f, 30}, SecondsCase{1.0f, 60}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(RoutineTest, ScaledWaitFreezesAtTimeScaleZero) {
   auto body = [this]() -> Routine {
@@ -206,7 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                   h.transform().SetParent(&p.transform());
                   p.SetActive(false);
                 },
-                true}));
+                true}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = c == ' ' ? '_' : c;
+      return name;
+    });
 
 TEST_F(RoutineTest, DeactivatingOwnOwnerRunsToNextWait) {
   auto body = [this]() -> Routine {
