@@ -6,7 +6,7 @@
 // the component type by name and a property:
 //   "Transform":  localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z
 //   "GameObject": active (on at a value of 0.5 or more; always stepped)
-//   "Image", "Text", "WorldText": color.r|g|b|a
+//   "Image", "Text", "WorldText", "Renderer", "MeshRenderer": color.r|g|b|a
 //   anything else: what a module registered with `AnimationBindings`.
 // Rotation channels without a curve keep the object's present angles. A curve
 // whose target or property cannot be found warns once per binding and is
@@ -181,8 +181,8 @@ class AnimationBindings : public Service {
   std::set<std::string> warned_;
 };
 
-// The colour bindings of the interface's components (made with the bindings
-// service).
+// The colour bindings of the interface's and the renderers' components (made
+// with the bindings service).
 void RegisterStandardBindings(AnimationBindings& bindings);
 
 // Sends an event to the components of `target`; false when none offered it.

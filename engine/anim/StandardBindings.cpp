@@ -1,9 +1,7 @@
-// The colour channels ("color.r|g|b|a") of the interface's images and texts
-// and of world texts. Renderers are not bound here: the render module's
-// engine::Image (pixel data) and the interface's engine::Image cannot share
-// one program, so this library links the interface only; a renderer's
-// colour binds through `AnimationBindings::RegisterColor<Renderer>`.
+// The colour channels ("color.r|g|b|a") of the interface's images and texts,
+// world texts and renderers (a renderer's writes go to its own material).
 #include "engine/anim/AnimationClip.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -16,6 +14,10 @@ void RegisterStandardBindings(AnimationBindings& bindings) {
   bindings.RegisterColor<WorldText>(
       "WorldText", [](const WorldText& t) { return t.color; },
       [](WorldText& t, const Color& c) { t.color = c; });
+  const auto rendererColor = [](const Renderer& r) { return r.color(); };
+  const auto setRendererColor = [](Renderer& r, const Color& c) { r.SetColor(c); };
+  bindings.RegisterColor<Renderer>("Renderer", rendererColor, setRendererColor);
+  bindings.RegisterColor<Renderer>("MeshRenderer", rendererColor, setRendererColor);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "AnimTestSupport.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -110,19 +111,23 @@ TEST_F(AnimationTest, SamplesTransformChildActiveFlagAndRegisteredColour) {
   EXPECT_NEAR(tint.color.a, 0.0f, 1e-6f);
 }
 
-TEST_F(AnimationTest, ImagesAndTextsFadeThroughTheirColour) {
+TEST_F(AnimationTest, ImagesTextsAndRenderersFadeThroughTheirColour) {
   GameObject& root = Make("panel");
   Color& image = Make("Icon", &root.transform()).AddComponent<Image>().color;
   Color& text = Make("Label", &root.transform()).AddComponent<Text>().color;
+  auto& renderer = Make("Body", &root.transform()).AddComponent<MeshRenderer>();
   auto clip = std::make_shared<AnimationClip>();
   clip->name = "fade";
   clip->length = 1.0f;
   clip->curves = {animtest::Curve("Image", "color.a", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Icon"),
-                  animtest::Curve("Text", "color.g", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Label")};
+                  animtest::Curve("Text", "color.g", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Label"),
+                  animtest::Curve("MeshRenderer", "color.r", {{0, 1, 0, 0}, {1, 0, 0, 0}}, "Body")};
   Player(root, clip).Play();
   Frames(30);
   EXPECT_NEAR(image.a, 0.5f, 1e-4f);
   EXPECT_NEAR(text.g, 0.5f, 1e-4f);
+  EXPECT_NEAR(renderer.color().r, 0.5f, 1e-4f);
+  EXPECT_TRUE(renderer.HasOwnMaterial()) << "the renderer's own material changes";
 }
 
 TEST_F(AnimationTest, CurveWithoutTargetOrBinderWarnsOnceAndTheRestStillPlays) {
