@@ -73,7 +73,7 @@ const Entity* ResolveTarget(ReadState& s, const Json& j, const Scope& scope) {
     const auto it = sc->ids.find(ids.back());
     if (it != sc->ids.end()) e = &it->second;
   }
-  if (e == nullptr || e->object.Get() == nullptr) s.Fail("unknown id in the prefab");
+  if (e == nullptr || e->object.Get() == nullptr) s.Fail("unknown id in the prefab instance");
   return e;
 }
 
@@ -211,12 +211,20 @@ void SceneBuilder::BuildObject(Document& doc, const Json& node) {
   Transform* parent = doc.parent;
   if (const Json* p = Member(node, "parent"); p != nullptr && !p->is_null()) {
     PathPart part(s, "parent");
-    const std::int64_t id = detail::ReadInteger(s, *p, 1, std::numeric_limits<std::int64_t>::max());
-    const auto it = doc.scope->ids.find(id);
-    if (it == doc.scope->ids.end() || it->second.component.Get() != nullptr) {
-      s.Fail("no object with id " + std::to_string(id) + " before this one");
+    if (p->is_string()) {
+      // An object inside a prefab instance listed earlier.
+      const Entity* e = ResolveTarget(s, *p, *doc.scope);
+      if (e->component.Get() != nullptr) s.Fail("a parent must be an object");
+      parent = &e->object->transform();
+    } else {
+      const std::int64_t id =
+          detail::ReadInteger(s, *p, 1, std::numeric_limits<std::int64_t>::max());
+      const auto it = doc.scope->ids.find(id);
+      if (it == doc.scope->ids.end() || it->second.component.Get() != nullptr) {
+        s.Fail("no object with id " + std::to_string(id) + " before this one");
+      }
+      parent = &it->second.object->transform();
     }
-    parent = &it->second.object->transform();
   }
   if (instance) {
     BuildInstance(doc, node, parent);

@@ -25,7 +25,9 @@
 //   id in the prefab file ("a/b" reaches into nested instances): an object
 //   target takes the object keys, a component target its fields. The instance
 //   id refers to the instance's root, and "4/2" to id 2 inside instance 4.
-//   References in overrides and added components use this file's ids.
+//   An object's "parent" may be "4/3", an object inside an instance listed
+//   earlier. References in overrides and added components use this file's ids. A
+//   list in an override replaces the whole list.
 // - Fields missing from the data keep the component's own defaults.
 // - A failed build removes every object it made, before any creation call.
 #pragma once

@@ -36,6 +36,7 @@ namespace engine {
 class Animation;
 class Animator;
 class Material;
+class Mesh;
 class ParticleSystem;
 }  // namespace engine
 
@@ -88,6 +89,7 @@ class Extansions {
   // std::out_of_range.
   static float Volume(const std::vector<engine::Vector3>& vertices,
                       const std::vector<int>& triangles);
+  static float Volume(const engine::Mesh& mesh);
 
   // Null-safe players; a missing target does nothing (SafePlay with a name
   // logs the error line "animation == null").

@@ -153,6 +153,7 @@ TEST_F(InstantiateTest, SceneInstanceOverridesReplaceOrClearPrefabValues) {
        "overrides": [{"$target": 2, "other": null, "value": 8},
                      {"$target": 4, "other": 1},
                      {"$target": 3, "layer": 5, "tag": "Lid"}]},
+      {"id": 6, "parent": "2/3", "name": "OnTheLid"},
       {"id": 5, "components": [{"$type": "Recorder", "other": "2/4"},
                                {"$type": "Everything", "peer": null, "object": "2/3"}]}]})");
   ASSERT_EQ(roots.size(), 3u);
@@ -167,6 +168,7 @@ TEST_F(InstantiateTest, SceneInstanceOverridesReplaceOrClearPrefabValues) {
   GameObject& lid = crate.ChildObject(0);
   EXPECT_EQ(lid.layer(), 5);
   EXPECT_EQ(lid.tag(), "Lid");
+  EXPECT_EQ(lid.ChildObject(0).name(), "OnTheLid");
   // References in overrides use the scene file's ids.
   EXPECT_EQ(lid.GetComponent<Recorder>()->other, roots[0]->GetComponent<Recorder>());
   EXPECT_EQ(roots[2]->GetComponent<Recorder>()->other, lid.GetComponent<Recorder>());

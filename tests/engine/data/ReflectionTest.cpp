@@ -160,6 +160,26 @@ TEST_F(ReflectionTest, TextThatIsNotJsonFailsTheStreamedLoad) {
   EXPECT_TRUE(SceneRoots().empty());
 }
 
+TEST_F(ReflectionTest, EventListsFromDataCallTheirOperationsInOrder) {
+  const auto roots = Build(R"({"objects": [
+      {"id": 1, "components": [{"$type": "Everything", "onClick": [
+        {"target": 3, "operation": "Hit", "argument": 4},
+        {"target": 2, "operation": "SetActive", "argument": false},
+        {"target": 3, "operation": "Hit", "argument": 9}]}]},
+      {"id": 2, "parent": 1, "components": [{"$type": "Counter", "$id": 3}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  auto* list = &roots[0]->GetComponent<Everything>()->onClick;
+  GameObject& child = roots[0]->ChildObject(0);
+  auto* counter = child.GetComponent<Counter>();
+  list->Invoke(ctx);
+  EXPECT_EQ(counter->hits, 2);
+  EXPECT_EQ(counter->last, 9);
+  EXPECT_FALSE(child.activeSelf());
+  list->RemoveAllListeners();
+  list->Invoke(ctx);
+  EXPECT_EQ(counter->hits, 2);
+}
+
 TEST_F(ReflectionTest, ColoursReadFromHex) {
   const auto roots = Build(R"({"objects": [{"components": [
       {"$type": "Everything", "color": "#FF000080"}, {"$type": "Everything", "color": [1, 0, 0]}]}]})");
@@ -306,7 +326,10 @@ const std::vector<ErrorCase> kErrors = {
      "expected an integer"},
     {"OverrideTarget", R"({"objects": [{"prefab": "prefabs/crate.json", "overrides": [
        {"$target": 9, "value": 1}]}]})",
-     "test.json: objects[0].overrides[0].$target: unknown id in the prefab"},
+     "test.json: objects[0].overrides[0].$target: unknown id in the prefab instance"},
+    {"ParentInInstance", R"({"objects": [{"id": 1, "prefab": "prefabs/crate.json"},
+       {"parent": "1/4"}]})",
+     "test.json: objects[1].parent: a parent must be an object"},
     {"OverrideField", R"({"objects": [{"prefab": "prefabs/crate.json", "overrides": [
        {"$target": 2, "value": "x"}]}]})",
      "test.json: objects[0].overrides[0].value: expected an integer"},

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/testing/EngineFixture.h"
 #include "game/foundation/Extansions.h"
 
@@ -27,6 +28,11 @@ TEST_F(DissolveTest, FreedMaterialIsNotTouched) {
   material.reset();
   host.RunSeconds(1.5);  // no use of the freed material (checked under ASan)
   SUCCEED();
+}
+
+TEST(MeshVolumeTest, BoxVolume) {
+  EXPECT_NEAR(Extansions::Volume(*engine::Mesh::Box(engine::Vector3(2, 3, 4))), 24.0f, 1e-3f);
+  EXPECT_EQ(Extansions::Volume(engine::Mesh()), 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Kept apart from the animation helpers: the render and animation headers
-// are not meant to meet in one file.
+// The helpers that need the render module.
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "game/foundation/Extansions.h"
 
 namespace towline {
@@ -22,6 +22,16 @@ void Extansions::SetDissolve(const std::shared_ptr<engine::Material>& material, 
           },
           isActive ? 0.0f : 1.0f, duration)
       .SetEase(engine::Ease::Linear);
+}
+
+float Extansions::Volume(const engine::Mesh& mesh) {
+  std::vector<engine::Vector3> vertices;
+  vertices.reserve(mesh.vertices().size());
+  for (const engine::Vertex& v : mesh.vertices()) vertices.push_back(v.position);
+  std::vector<int> triangles;
+  triangles.reserve(mesh.triangles().size());
+  for (std::uint32_t i : mesh.triangles()) triangles.push_back(static_cast<int>(i));
+  return Volume(vertices, triangles);
 }
 
 }  // namespace towline
