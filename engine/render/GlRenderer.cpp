@@ -246,12 +246,13 @@ void GlRenderer::DrawView(const RenderView& view, std::span<const DrawItem> opaq
   const GLint x = px(view.viewport.x, width_), y = px(view.viewport.y, height_);
   const GLsizei w = px(view.viewport.z, width_), h = px(view.viewport.w, height_);
   gl_.Viewport(x, y, w, h);
-  if (view.clear) {
+  if (view.clear || view.clearDepth) {
     gl_.Enable(GL_SCISSOR_TEST);
     gl_.Scissor(x, y, w, h);
     gl_.DepthMask(GL_TRUE);
     gl_.ClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_.Clear((view.clear ? GL_COLOR_BUFFER_BIT : 0u) |
+              (view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0u));
     gl_.Disable(GL_SCISSOR_TEST);
   }
   gl_.Enable(GL_DEPTH_TEST);

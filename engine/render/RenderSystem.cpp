@@ -107,6 +107,7 @@ std::vector<RenderView> RenderSystem::Views() const {
   std::vector<RenderView> views;
   for (const Camera* c : cameras) {
     views.push_back(RenderView::FromCamera(*c, aspect));
+    views.back().clear = views.size() == 1;
   }
   return views;
 }

@@ -18,8 +18,9 @@
 // tags are dropped and the font style is not shown.
 //
 // Views come from the cameras (engine/camera): every enabled camera on an
-// active object, lowest depth first (equal depths in creation order), each
-// clearing to its background colour. With no camera nothing is drawn and
+// active object, lowest depth first (equal depths in creation order). The
+// first clears to its background colour; the later ones clear only depth
+// and draw over it (overlays, second views). With no camera nothing is drawn and
 // the frame keeps the host's clear (black). A view source, when set,
 // replaces the cameras (tests, tools).
 //
@@ -75,7 +76,9 @@ struct RenderView {
   // Part of the screen, as fractions from the bottom left: x, y, width, height.
   Vector4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
   Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+  // Clear the view's part of the screen to `clearColor`, and its depth.
   bool clear = true;
+  bool clearDepth = true;
   unsigned cullingMask = Layers::kAll;
 
   // A camera's view of a screen `aspect` wide for its height.

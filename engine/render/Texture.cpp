@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -103,7 +104,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& err
   if (!Bitmap::Load(path, image, error)) {
     return nullptr;
   }
-  return std::make_shared<Texture>(std::move(image), path);
+  return std::make_shared<Texture>(std::move(image), std::filesystem::path(path).stem().string());
 }
 
 void Texture::SetImage(Bitmap image) {

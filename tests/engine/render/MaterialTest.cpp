@@ -179,6 +179,7 @@ TEST_F(TextureFileTest, PngRoundTripKeepsEveryPixel) {
   ASSERT_TRUE(image.SavePng(Path("small.png"), error)) << error;
   auto texture = Texture::Load(Path("small.png"), error);
   ASSERT_NE(texture, nullptr) << error;
+  EXPECT_EQ(texture->name, "small");
   EXPECT_EQ(texture->width(), 3);
   EXPECT_EQ(texture->height(), 2);
   EXPECT_EQ(texture->image().pixels, image.pixels);

@@ -260,6 +260,9 @@ TEST_F(RenderSystemTest, EnabledCamerasDrawLowestDepthFirst) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(views[0].position, Vector3(0, 1, -5));
   EXPECT_EQ(views[1].clearColor, Color::Red());
+  EXPECT_TRUE(views[0].clear);
+  EXPECT_FALSE(views[1].clear) << "a later camera draws over the first";
+  EXPECT_TRUE(views[1].clearDepth);
   Frames(1);
   EXPECT_EQ(render.drawCount(), 2);
 

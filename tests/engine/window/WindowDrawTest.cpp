@@ -269,6 +269,22 @@ TEST_F(WindowFixture, ResizingChangesTheDrawableTheScreenAndTheCapture) {
   ExpectColour(frame, {399, 699}, 51, 102, 153, "corner");
 }
 
+TEST_F(WindowFixture, ALaterCameraDrawsOverTheFirst) {
+  ctx.Get<RenderSystem>().SetViewSource(nullptr);
+  auto& first = ctx.CreateObject("first").AddComponent<Camera>();
+  first.transform().SetPosition({0, 0, -10});
+  first.backgroundColor = Color(0.5f, 0.5f, 0.5f);
+  auto& second = ctx.CreateObject("second").AddComponent<Camera>();
+  second.transform().SetPosition({100, 0, -10});
+  second.depth = 1;
+  Shape("seen by the first", Mesh::Box(), {-1.5f, 0, 0}, Color::Red());
+  Shape("seen by the second", Mesh::Box(), {101.5f, 0, 0}, Color::Blue());
+  const Bitmap frame = Capture();
+  ExpectColour(frame, Vector2(first.WorldToScreenPoint({-1.5f, 0, -0.5f})), 255, 0, 0, "first");
+  ExpectColour(frame, Vector2(second.WorldToScreenPoint({101.5f, 0, -0.5f})), 0, 0, 255, "second");
+  ExpectColour(frame, {5, 5}, 128, 128, 128, "the first camera's background");
+}
+
 // Counts pixels of one colour inside a rectangle of the frame.
 int CountColour(const Bitmap& image, const Vector2& from, const Vector2& to, int r, int g, int b) {
   int n = 0;
