@@ -52,6 +52,8 @@ void Analytics::WriteLine(nlohmann::json line) {
     return;
   }
   if (!out_.is_open()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     out_.open(path_, std::ios::app);
     if (!out_) {
       if (!warned_) context_.log().Warning("analytics: cannot write " + path_);

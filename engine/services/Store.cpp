@@ -1,6 +1,7 @@
 #include "engine/services/Store.h"
 
 #include "engine/data/KeyValueStore.h"
+#include "engine/services/Analytics.h"
 
 namespace engine {
 
@@ -51,6 +52,7 @@ void KeyValuePersistentStore::SetString(std::string_view key, std::string_view v
 
 void UseEngineStore(Context& context) {
   context.Get<ServicesStore>().Use(std::make_unique<KeyValuePersistentStore>(context));
+  context.Get<Analytics>().SetDirectory(context.Get<KeyValueStore>().DataDirectory().string());
 }
 
 }  // namespace engine

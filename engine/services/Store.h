@@ -64,6 +64,9 @@ class KeyValuePersistentStore : public PersistentStore {
   Context& context_;
 };
 
+// Puts the engine's key-value store behind the services and writes the
+// analytics file into its data directory (as a game binary does, after the
+// store's data directory is set).
 void UseEngineStore(Context& context);
 
 }  // namespace engine

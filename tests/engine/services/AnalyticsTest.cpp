@@ -69,6 +69,12 @@ TEST_F(AnalyticsTest, ClosingAKeyTwiceOrAnUnknownKeyWarns) {
   EXPECT_EQ(analytics.Count("a"), 0);
 }
 
+TEST_F(AnalyticsTest, MissingFolderIsMadeOnTheFirstEvent) {
+  analytics.SetDirectory((dir / "nested" / "deeper").string());
+  analytics.SendEvent(AnalyticsEvent("first"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "deeper" / "analytics.jsonl"));
+}
+
 TEST_F(AnalyticsTest, WithoutAFolderEventsStayInMemory) {
   analytics.SendEvent(AnalyticsEvent("level_end"));
   EXPECT_EQ(analytics.Count("level_end"), 1);

@@ -7,6 +7,7 @@
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/services/Ads.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Platform.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/services/Sdk.h"
@@ -104,6 +105,7 @@ TEST_F(SdkTest, EngineStoreKeepsThePlayerIdAndThePlays) {
   EXPECT_EQ(ctx.Get<KeyValueStore>().GetString("services_player_id"), id);
   EXPECT_EQ(ctx.Get<KeyValueStore>().GetInt("services_play_count"), 1);
   EXPECT_EQ(sdk.PlayerId(), id);
+  EXPECT_EQ(ctx.Get<Analytics>().filePath(), (dir / "analytics.jsonl").string());
   std::filesystem::remove_all(dir);
 }
 
