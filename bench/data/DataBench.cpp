@@ -1,6 +1,7 @@
 // Data benchmarks: loading a 5,000-object scene (target < 50 ms), instantiating
 // a 200-object prefab (target < 1 ms each), and 10,000 store sets with one
-// flush (target < 50 ms).
+// flush (target < 50 ms). Each runs five times; read the median on a busy
+// machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ void BM_LoadScene5000(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_InstantiatePrefab200(benchmark::State& state) {
   DataWorld world;
@@ -116,7 +117,7 @@ void BM_InstantiatePrefab200(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * 100,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_InstantiatePrefab200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstantiatePrefab200)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Store10000SetsAndFlush(benchmark::State& state) {
   const fs::path dir =
@@ -150,7 +151,7 @@ void BM_Store10000SetsAndFlush(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_Store10000SetsAndFlush)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store10000SetsAndFlush)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 }  // namespace engine

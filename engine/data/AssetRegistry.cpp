@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace engine {
@@ -87,9 +86,14 @@ bool AssetRegistry::ReadText(const std::string& path, std::string& out, std::str
     error = DisplayName(path) + ": cannot read the file";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = std::move(text).str();
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  out.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0 && !in.read(out.data(), size)) {
+    error = DisplayName(path) + ": cannot read the file";
+    return false;
+  }
   return true;
 }
 
