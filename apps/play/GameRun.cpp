@@ -48,7 +48,10 @@ GameRun::GameRun(Options options) : options_(std::move(options)) {}
 
 GameRun::~GameRun() {
   host_.reset();
-  if (context_) context_->DestroyAllImmediate();
+  if (!context_) return;
+  // The context's log sink writes into this run: the context goes first.
+  context_->DestroyAllImmediate();
+  context_.reset();
 }
 
 bool GameRun::Prepare(bool window, std::string& error) {

@@ -1,0 +1,60 @@
+// Runs of the game on the drive scene, and reading their traces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/play/GameRun.h"
+#include "apps/play/GameSetup.h"
+
+namespace towline::app::testing {
+
+using Records = std::vector<nlohmann::json>;
+
+inline int DriveSceneIndex() {
+  engine::Context probe;
+  probe.log().SetStderr(false);
+  return FindSceneIndex(probe, "drive");
+}
+
+// The records of events named `ev`.
+inline Records Events(const Records& all, const std::string& ev) {
+  Records out;
+  for (const auto& r : all) {
+    if (r["ev"] == ev) out.push_back(r);
+  }
+  return out;
+}
+
+// The last truck sample at or before time `t` (samples come only on change).
+inline std::optional<nlohmann::json> TruckAt(const Records& all, double t) {
+  std::optional<nlohmann::json> last;
+  for (const auto& r : all) {
+    if (r["ev"] != "truck") continue;
+    if (r["t"].get<double>() > t + 1e-9) break;
+    last = r;
+  }
+  return last;
+}
+
+inline double SpeedAt(const Records& all, double t) {
+  const auto s = TruckAt(all, t);
+  return s ? (*s)["speed"].get<double>() : 0.0;
+}
+
+// The time of the first truck sample at or after `from` whose speed meets
+// `test`, or -1.
+template <class F>
+double FirstTime(const Records& all, double from, F&& test) {
+  for (const auto& r : all) {
+    if (r["ev"] != "truck" || r["t"].get<double>() < from - 1e-9) continue;
+    if (test(r["speed"].get<double>())) return r["t"].get<double>();
+  }
+  return -1.0;
+}
+
+}  // namespace towline::app::testing

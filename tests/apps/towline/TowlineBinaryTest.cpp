@@ -1,0 +1,153 @@
+// The towline binary end to end: a headless hold-and-release run with a
+// trace, the demonstration, and runs that must fail with their reason last.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/apps/towline/RunHelpers.h"
+
+namespace towline::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TowlineBinaryTest : public ::testing::Test {
+ protected:
+  TowlineBinaryTest() {
+    dir = fs::temp_directory_path() /
+          ("towline_binary_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~TowlineBinaryTest() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  // Runs the binary with `args`; returns its exit status.
+  int Run(const std::string& args) {
+    const std::string cmd = std::string(TOWLINE_BINARY) + " " + args + " >" +
+                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string LastErrorLine() {
+    std::istringstream in(Read("err.txt"));
+    std::string line, last;
+    while (std::getline(in, line)) {
+      if (!line.empty()) last = line;
+    }
+    return last;
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(TowlineBinaryTest, HoldAndReleaseTraceShowsTheSpeedRisingAndFalling) {
+  const int scene = testing::DriveSceneIndex();
+  ASSERT_GE(scene, 0);
+  Write("hold.json", R"([{"t": 0.2, "do": "down"}, {"t": 1.6, "do": "up"}])");
+  const std::string trace = (dir / "out.jsonl").string();
+  ASSERT_EQ(Run("--headless --scene " + std::to_string(scene) + " --script " +
+                (dir / "hold.json").string() + " --trace " + trace),
+            0)
+      << Read("err.txt");
+  testing::Records all;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front()["ev"], "start");
+  EXPECT_EQ(all.back()["ev"], "quit");
+  ASSERT_EQ(testing::Events(all, "touch_down").size(), 1u);
+  ASSERT_EQ(testing::Events(all, "touch_up").size(), 1u);
+  for (const auto& r : all) {
+    EXPECT_TRUE(r.contains("frame") && r.contains("t") && r.contains("ev")) << r.dump();
+  }
+  // Rising to the top speed while held, falling to 0 after the lift.
+  const double down = testing::Events(all, "touch_down")[0]["t"].get<double>();
+  const double up = testing::Events(all, "touch_up")[0]["t"].get<double>();
+  double previous = -1.0, peak = 0.0;
+  bool risingOnly = true;
+  for (const auto& r : testing::Events(all, "truck")) {
+    const double t = r["t"].get<double>(), v = r["speed"].get<double>();
+    if (t >= down && t < up) {
+      risingOnly = risingOnly && v >= previous;
+      previous = v;
+    }
+    peak = std::max(peak, v);
+    EXPECT_TRUE(r.contains("pos") && r.contains("tf") && r.contains("isMove") &&
+                r.contains("isAutoMove"));
+  }
+  EXPECT_TRUE(risingOnly);
+  EXPECT_DOUBLE_EQ(peak, 10.0);
+  EXPECT_EQ(testing::SpeedAt(all, up + 0.15), 0.0);
+  EXPECT_GT(testing::TruckAt(all, up + 0.15).value()["pos"].get<double>(), 5.0);
+}
+
+TEST_F(TowlineBinaryTest, HelpAndTheDemonstrationEndWell) {
+  EXPECT_EQ(Run("--help"), 0);
+  EXPECT_NE(Read("out.txt").find("--script FILE"), std::string::npos);
+  EXPECT_EQ(Run("--headless"), 0) << Read("err.txt");
+  const std::string report = Read("out.txt");
+  EXPECT_NE(report.find("the truck drives off"), std::string::npos) << report;
+  EXPECT_NE(report.find("top speed 10.00"), std::string::npos) << report;
+}
+
+TEST_F(TowlineBinaryTest, BadRunsEndWithTheirReasonLast) {
+  Write("bad.json", R"([{"t": 0.1, "do": "jump"}])");
+  struct Row {
+    std::string args;
+    std::string reason;
+  };
+  const std::vector<Row> rows = {
+      {"--headless --fly", "towline: unknown option '--fly'"},
+      {"--headless --script " + (dir / "missing.json").string(), "towline: script '"},
+      {"--headless --script " + (dir / "bad.json").string(), "unknown action 'jump'"},
+      {"--headless --scene 99", "towline: no scene 99"},
+      {"--headless --ads maybe", "towline: --ads"},
+      {"--headless --remote-settings " + (dir / "none.json").string(),
+       "towline: cannot read the remote settings"},
+      {"--headless --trace " + (dir / "no" / "such" / "dir.jsonl").string(),
+       "towline: cannot write the trace"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    EXPECT_NE(Run(row.args), 0);
+    const std::string last = LastErrorLine();
+    EXPECT_EQ(last.rfind("towline: ", 0), 0u) << last;
+    EXPECT_NE(last.find(row.reason), std::string::npos) << last;
+  }
+}
+
+TEST_F(TowlineBinaryTest, FramesAndSecondsBoundTheRun) {
+  const std::string trace = (dir / "t.jsonl").string();
+  ASSERT_EQ(Run("--headless --frames 30 --trace " + trace), 0) << Read("err.txt");
+  std::ifstream in(trace);
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  const auto quit = nlohmann::json::parse(last);
+  EXPECT_EQ(quit["ev"], "quit");
+  EXPECT_EQ(quit["frames"], 30);
+  EXPECT_EQ(quit["reason"], "frames");
+  ASSERT_EQ(Run("--headless --seconds 0.5 --seed 7 --trace " + trace), 0) << Read("err.txt");
+  std::ifstream again(trace);
+  while (std::getline(again, line)) last = line;
+  EXPECT_EQ(nlohmann::json::parse(last)["reason"], "seconds");
+  EXPECT_EQ(nlohmann::json::parse(last)["frames"], 30);
+}
+
+}  // namespace
+}  // namespace towline::app
