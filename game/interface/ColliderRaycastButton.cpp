@@ -8,7 +8,8 @@
 namespace towline {
 
 void ColliderRaycastButton::OnEnable() {
-  StartRoutine(Watch());
+  Ctx().routines().Stop(_watch);
+  _watch = StartRoutine(Watch());
   engine::Button::OnEnable();
 }
 

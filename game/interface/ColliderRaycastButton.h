@@ -15,6 +15,11 @@
 // when the kept camera is freed it is looked up again (rather than casting
 // from nothing). An empty `SelfCollider` becomes the collider on the button's
 // own object at the first cast.
+//
+// The watch runs from each enabling until the object is deactivated or
+// destroyed (disabling only the component leaves it running, as routines
+// do). An enabling while the previous watch still runs replaces it, so a
+// button never watches twice and never clicks twice for one touch.
 #pragma once
 
 #include "engine/camera/Camera.h"
@@ -50,6 +55,7 @@ class ColliderRaycastButton : public engine::Button {
   bool FindCamera();
 
   engine::Ref<engine::Camera> _mainCamera;
+  engine::RoutineHandle _watch;
 };
 
 }  // namespace towline

@@ -24,7 +24,8 @@
 //    does not run the caller's end callback.
 //  - A fly-back started while one runs replaces it (the first one's end
 //    callback does not run).
-//  - Tweens of the module die with it.
+//  - Tweens of the module die with it. Its routines run on the owner handed
+//    to `Init`, which is the component that holds the module.
 #pragma once
 
 #include <cstdint>

@@ -97,6 +97,23 @@ TEST_F(ColliderRaycastButtonTest, WaitsForAMainCameraAndTakesItsOwnCollider) {
   EXPECT_EQ(button.SelfCollider.Get(), button.GetComponent<engine::Collider>());
 }
 
+TEST_F(ColliderRaycastButtonTest, ReEnablingTheButtonDoesNotMakeItClickTwice) {
+  MakeCamera();
+  CountingButton& button = ButtonOn(Box("crate", 10.0f));
+  Frames(1);
+  button.SetEnabled(false);
+  Frames(1);
+  button.SetEnabled(true);
+  Frames(1);
+  Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(button.clicks, 1);
+  // Hidden and shown again: the watch ended with the object and starts anew.
+  button.gameObject().SetActive(false);
+  button.gameObject().SetActive(true);
+  Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
+  EXPECT_EQ(button.clicks, 2);
+}
+
 TEST_F(ColliderRaycastButtonTest, AButtonWhoseColliderIsAnotherObjectsClicksThroughIt) {
   MakeCamera();
   engine::BoxCollider& box = Box("crate", 10.0f);
