@@ -203,6 +203,22 @@ TEST_F(DriveEdgeTest, FingerHeldDuringAllowDrivesOnAtOnce) {
   EXPECT_FALSE(drive().IsMove());
 }
 
+TEST_F(DriveEdgeTest, SetSplineFindsTheNearestPointOrKeepsThePosition) {
+  engine::GameObject& other = Make("other");
+  auto& side = other.AddComponent<engine::Spline>();
+  side.interpolation = engine::SplineType::Linear;
+  side.Add(engine::Vector3(3.0f, 0.0f, 50.0f));
+  side.Add(engine::Vector3(3.0f, 0.0f, 250.0f));
+  follower->SetAbsolutePosition(100.0f);
+  drive().SetSpline(&side, true);
+  EXPECT_EQ(follower->GetSpline(), &side);
+  EXPECT_NEAR(follower->AbsolutePosition(), 50.0f, 1e-3f);
+  EXPECT_NEAR(drive().TF(), 0.25f, 1e-4f);
+  drive().SetSpline(road, false);
+  EXPECT_EQ(follower->GetSpline(), road);
+  EXPECT_NEAR(follower->AbsolutePosition(), 50.0f, 1e-3f);
+}
+
 TEST_F(DriveEdgeTest, WaySelectorClampsItsIndex) {
   engine::GameObject& junction = Make("junction");
   auto& connection = junction.AddComponent<engine::SplineConnection>();
