@@ -1,5 +1,7 @@
 #include "engine/window/WindowHost.h"
 
+#include <cstdlib>
+
 #include "engine/core/Context.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -15,8 +17,16 @@ constexpr std::int64_t kGarbageInterval = 60;
 
 }  // namespace
 
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
 bool KeepVideoDriversLoaded() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!DisplayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return false;
   }
   return SDL_GL_LoadLibrary(nullptr) == 0;
@@ -32,6 +42,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(Context& context, const WindowSetti
 }
 
 bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
+  if (!DisplayAvailable()) {
+    error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;

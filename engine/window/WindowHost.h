@@ -47,6 +47,12 @@ class Context;
 // tests; false when there is no display.
 bool KeepVideoDriversLoaded();
 
+// Whether a display is there to open a window on: DISPLAY or WAYLAND_DISPLAY
+// is set, or SDL_VIDEODRIVER names a video driver on purpose. Without one
+// SDL may still find an off-screen driver; the host does not use it, so a
+// run with no display is headless.
+bool DisplayAvailable();
+
 struct WindowSettings {
   std::string title = "Window";
   int width = 540;
@@ -60,7 +66,7 @@ class WindowHost final : public Host {
   using InputSink = std::function<void(const WindowInputEvent&)>;
 
   // Opens the window; null with the reason in `error` when there is no
-  // display or no OpenGL 3.3 core context to be had.
+  // display (see DisplayAvailable) or no OpenGL 3.3 core context to be had.
   static std::unique_ptr<WindowHost> Open(Context& context, const WindowSettings& settings,
                                           std::string& error);
   ~WindowHost() override;

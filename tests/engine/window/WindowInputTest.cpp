@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/window/WindowHost.h"
 #include "engine/window/WindowInput.h"
 
 namespace engine {
@@ -180,6 +183,20 @@ TEST_F(WindowSourceTest, KeysWithACodeArriveAndRepeatsAddNothing) {
   Feed({key});
   Frames(1);
   EXPECT_TRUE(input.GetKeyUp(KeyCode::Space));
+}
+
+// Without a display the host refuses to open and says why; the run stays
+// headless.
+TEST_F(WindowSourceTest, NoDisplayGivesNoWindowAndAReason) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  std::string error;
+  EXPECT_EQ(WindowHost::Open(ctx, WindowSettings{}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(ctx.app().isHeadless());
+  EXPECT_FALSE(ctx.Get<RenderSystem>().isDrawing());
+  EXPECT_FALSE(DisplayAvailable());
 }
 
 }  // namespace
