@@ -186,6 +186,7 @@ void WindowHost::PumpEvents() {
   }
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    if (eventHook_) eventHook_(event);
     HandleEvent(event);
   }
 }

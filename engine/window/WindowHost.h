@@ -82,6 +82,9 @@ class WindowHost final : public Host {
   void RequestQuit();
 
   void SetInputSink(InputSink sink) { inputSink_ = std::move(sink); }
+  // Sees every SDL event before the host handles it (a debug GUI back end
+  // that needs the raw events).
+  void SetEventHook(std::function<void(const SDL_Event&)> hook) { eventHook_ = std::move(hook); }
   // Handles one SDL event as if it came from the window (tests feed events
   // through here or through SDL_PushEvent). Input events need the window
   // open (they go to the Input service).
@@ -97,6 +100,7 @@ class WindowHost final : public Host {
   int swapInterval() const { return swapInterval_; }
   const std::string& rendererName() const { return renderer_->description(); }
   SDL_Window* window() const { return window_; }
+  SDL_GLContext glContext() const { return gl_; }
 
  private:
   enum class Kind { Pause, Focus, Quit };
@@ -124,6 +128,7 @@ class WindowHost final : public Host {
   std::vector<WindowInputEvent> inputScratch_;
   WindowInputSource* inputSource_ = nullptr;  // owned by the Input service
   InputSink inputSink_;
+  std::function<void(const SDL_Event&)> eventHook_;
   std::vector<Request> pending_;
   bool stopped_ = false;
   bool quitQueued_ = false;

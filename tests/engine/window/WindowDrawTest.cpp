@@ -392,12 +392,16 @@ TEST_F(WindowFixture, QuitThroughTheEventQueueAndFromGameCode) {
   EXPECT_EQ(l.log, (std::vector<std::string>{"update", "quit"}));
 }
 
-TEST_F(WindowFixture, QueuedQuitEventStopsTheHost) {
+TEST_F(WindowFixture, QueuedQuitEventStopsTheHostAndTheHookSeesIt) {
+  std::vector<Uint32> hooked;
+  host->SetEventHook([&](const SDL_Event& e) { hooked.push_back(e.type); });
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   host->RunFrame();
   EXPECT_FALSE(host->Running());
+  EXPECT_NE(std::find(hooked.begin(), hooked.end(), Uint32{SDL_QUIT}), hooked.end());
+  EXPECT_NE(host->glContext(), nullptr);
 }
 
 TEST_F(WindowFixture, MouseReachesTheInputSinkAndF11IsTheHosts) {
