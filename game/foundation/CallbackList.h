@@ -56,6 +56,12 @@ class CallbackList {
   Id Add(const engine::Object& owner, Handler handler) {
     return Push(engine::detail::TokenOf(&owner), std::move(handler));
   }
+  // A member function; owned by `object` when it is an engine object.
+  template <class T>
+  Id Add(T* object, void (T::*method)(Args...)) {
+    return Push(engine::detail::TokenOf(engine::detail::AsOwner(object)),
+                [object, method](Args... args) { (object->*method)(args...); });
+  }
   bool Remove(Id id) {
     auto& list = Writable();
     return std::erase_if(list, [id](const Entry& e) { return e.id == id; }) > 0;

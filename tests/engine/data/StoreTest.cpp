@@ -99,14 +99,14 @@ TEST_F(StoreTest, ValuesAreTypedAndDeletesAreFlushedToo) {
 
 struct Damage {
   const char* what;
-  std::string bytes;
+  std::string (*bytes)();  // made when the case runs
 };
 
 class DamagedStoreTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedStoreTest, IsSetAsideWithAMessageAndReplacedByAnEmptyStore) {
   fs::create_directories(dir);
-  std::ofstream(dir / "store.sqlite", std::ios::binary) << GetParam().bytes;
+  std::ofstream(dir / "store.sqlite", std::ios::binary) << GetParam().bytes();
   Run run(dir);
   run.ctx.Get<Clock>().SetFixed(*ParseUtc("2026-01-02T03:04:05Z"));
   EXPECT_FALSE(run.store.HasKey("money"));
@@ -120,6 +120,8 @@ TEST_P(DamagedStoreTest, IsSetAsideWithAMessageAndReplacedByAnEmptyStore) {
   EXPECT_EQ(again.store.GetInt("money"), 3);
   EXPECT_FALSE(again.ctx.log().Contains(LogLevel::Error, "damaged"));
 }
+
+std::string NotADatabase() { return "this is not a database at all"; }
 
 std::string DamagedDatabase() {
   // A real store whose pages are overwritten past the header.
@@ -141,8 +143,8 @@ std::string DamagedDatabase() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStoreTest,
-                         ::testing::Values(Damage{"Text", "this is not a database at all"},
-                                           Damage{"Pages", DamagedDatabase()}),
+                         ::testing::Values(Damage{"Text", NotADatabase},
+                                           Damage{"Pages", DamagedDatabase}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(StoreTest, DefaultDirectoryFollowsXdg) {

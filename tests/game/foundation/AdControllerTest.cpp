@@ -143,6 +143,23 @@ TEST_F(AdControllerTest, DestroyedCallerIsSkipped) {
   EXPECT_EQ(log, (Strings{"startReward", "completeReward"}));
 }
 
+class Brakes : public engine::Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  void Brake() { ++count; }
+  int count = 0;
+};
+
+TEST_F(AdControllerTest, MemberSubscriptionsDieWithTheirOwner) {
+  auto& truck = Make("truck").AddComponent<Brakes>();
+  AdController::s_OnStartReward().Add(&truck, &Brakes::Brake);
+  AdController::s_OnCompleteReward().Add(&truck, &Brakes::Brake);
+  ads->RewardAd("reward_cash_multiplier", {});
+  ctx.Destroy(truck.gameObject());  // before the result: its handler is skipped
+  Frames(5);
+  EXPECT_EQ(truck.count, 1);
+}
+
 TEST_F(AdControllerTest, MutesDuringAnAdWithoutTouchingTheStore) {
   store().SetInt("sound", 1);
   store().SetInt("taptic", 0);
