@@ -4,9 +4,11 @@
 #include <string>
 
 #include "engine/camera/CameraComponents.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/UiComponents.h"
@@ -32,6 +34,8 @@ void RegisterGameTypes(engine::Context& context) {
   engine::RegisterUiComponents(registry);
   engine::RegisterPhysicsComponents(registry);
   engine::RegisterCameraComponents(registry);
+  engine::RegisterRenderComponents(registry);
+  engine::RegisterRenderAssets(context.Get<engine::AssetRegistry>());
   RegisterSplineTypes(registry);
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);

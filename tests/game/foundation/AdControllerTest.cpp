@@ -146,18 +146,20 @@ TEST_F(AdControllerTest, DestroyedCallerIsSkipped) {
 class Brakes : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
-  void Brake() { ++count; }
-  int count = 0;
+  void Brake() { ++*count; }
+  int* count = nullptr;
 };
 
 TEST_F(AdControllerTest, MemberSubscriptionsDieWithTheirOwner) {
+  int brakes = 0;
   auto& truck = Make("truck").AddComponent<Brakes>();
+  truck.count = &brakes;
   AdController::s_OnStartReward().Add(&truck, &Brakes::Brake);
   AdController::s_OnCompleteReward().Add(&truck, &Brakes::Brake);
   ads->RewardAd("reward_cash_multiplier", {});
   ctx.Destroy(truck.gameObject());  // before the result: its handler is skipped
   Frames(5);
-  EXPECT_EQ(truck.count, 1);
+  EXPECT_EQ(brakes, 1);
 }
 
 TEST_F(AdControllerTest, MutesDuringAnAdWithoutTouchingTheStore) {
