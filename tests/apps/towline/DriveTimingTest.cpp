@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
+#include "engine/data/SceneManager.h"
 #include "engine/tween/Ease.h"
 #include "tests/apps/towline/RunHelpers.h"
 
@@ -143,6 +144,25 @@ TEST_F(DriveTimingTest, AFlyBackNearTheStartStopsAtZero) {
   ASSERT_TRUE(last);
   EXPECT_EQ((*last)["pos"].get<double>(), 0.0);
   EXPECT_EQ((*last)["speed"].get<double>(), 0.0);
+}
+
+// Every scene of the build list loads with the game's types and runs.
+TEST(BuildListTest, EverySceneLoadsAndRuns) {
+  engine::Context probe;
+  probe.log().SetStderr(false);
+  const int count = probe.Get<engine::SceneManager>().sceneCountInBuildSettings();
+  ASSERT_GE(count, 1);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    Options o;
+    o.headless = true;
+    o.scene = i;
+    o.frames = 5;
+    GameRun run(o);
+    std::string error;
+    ASSERT_TRUE(run.Prepare(false, error)) << error;
+    EXPECT_TRUE(run.Run(error)) << error;
+  }
 }
 
 }  // namespace
