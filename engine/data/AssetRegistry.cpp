@@ -135,7 +135,6 @@ DataAsset* AssetRegistry::LoadData(const std::string& path, std::string& error) 
     ReadState s;
     s.file = DisplayName(key);
     s.assets = this;
-    s.layers = &context_.layers();
     try {
       if (!doc.is_object() || !doc.contains("$type")) {
         s.Fail("not a data asset (no \"$type\")");

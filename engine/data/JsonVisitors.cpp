@@ -220,8 +220,7 @@ Quaternion ReadEuler(const ReadState& s, const Json& j) {
 
 namespace {
 // {"prefab": "path", "id": n}: resolved at once, into the prefab's prototype.
-void ReadPrefabRef(ReadState& s, const Json& j, void* slot, RefTable::Assign assign,
-                   std::type_index type) {
+void ReadPrefabRef(ReadState& s, const Json& j, void* slot, RefTable::Assign assign) {
   for (const auto& [key, value] : j.items()) {
     if (key != "prefab" && key != "id") s.FailAt(key, "unknown field");
   }
@@ -248,7 +247,6 @@ void ReadPrefabRef(ReadState& s, const Json& j, void* slot, RefTable::Assign ass
     target = it == scope->ids.end() ? nullptr : &it->second;
   }
   if (target == nullptr || !assign(slot, *target)) {
-    (void)type;
     s.Fail("the prefab holds nothing of the referenced type there");
   }
   if (s.refs != nullptr) s.refs->Cancel(slot);
@@ -267,7 +265,7 @@ void ReadRef(ReadState& s, const Json& j, void* slot, RefTable::Assign assign, s
     s.Fail("object references are not allowed here");
   }
   if (j.is_object()) {
-    ReadPrefabRef(s, j, slot, assign, type);
+    ReadPrefabRef(s, j, slot, assign);
     return;
   }
   RefTable::Fixup f;

@@ -98,7 +98,6 @@ struct ReadState {
   AssetRegistry* assets = nullptr;
   RefTable* refs = nullptr;  // null: references are not allowed here
   const Scope* scope = nullptr;
-  const Layers* layers = nullptr;
 
   [[noreturn]] void Fail(std::string_view message) const;
   [[noreturn]] void FailAt(std::string_view key, std::string_view message) const;

@@ -106,7 +106,6 @@ BuildResult SceneBuilder::Run(Document& doc, const std::string& file, Transform*
   doc.state.assets = &assets_;
   doc.state.refs = &refs_;
   doc.state.scope = result.scope.get();
-  doc.state.layers = &context_.layers();
   doc.scope = result.scope.get();
   doc.parent = parent;
   doc.scene = scene;
