@@ -7,6 +7,7 @@
 
 #include "apps/play/GameRun.h"
 #include "apps/runner/Options.h"
+#include "engine/window/WindowHost.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ int Fail(const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "towline: %s\n", reason.c_str());
   return 2;
-}
-
-bool DisplayThere() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
 }  // namespace
@@ -33,8 +28,13 @@ int main(int argc, char** argv) {
     std::fputs(towline::app::UsageText().c_str(), stdout);
     return 0;
   }
+  const bool window = !options.headless && engine::DisplayAvailable();
+  // Leak checkers report at exit, when a closed window has already unloaded
+  // the GL drivers whose leaks tests/lsan.supp names; keeping them loaded
+  // costs a process that ends anyway nothing.
+  if (window) engine::KeepVideoDriversLoaded();
   towline::app::GameRun run(options);
-  if (!run.Prepare(!options.headless && DisplayThere(), error)) return Fail(error);
+  if (!run.Prepare(window, error)) return Fail(error);
   if (!run.Run(error)) return Fail(error);
   if (run.IsDemonstration()) std::fputs(run.Report().c_str(), stdout);
   return 0;

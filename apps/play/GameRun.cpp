@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/ServiceOptions.h"
 #include "engine/window/WindowHost.h"
 #include "game/interface/ColliderRaycastButton.h"
@@ -85,6 +87,12 @@ bool GameRun::Prepare(bool window, std::string& error) {
     if (!host_) ctx.log().Info("no window (" + why + "), running headless");
   }
   if (!host_) host_ = std::make_unique<engine::HeadlessHost>(ctx);
+  if (!options_.screenshot.empty() && IsHeadless()) {
+    error = "--screenshot needs a window";
+    return false;
+  }
+  if (!options_.screenshot.empty() && !haveScript_ && !options_.seconds && !options_.frames)
+    options_.frames = 1;
   demonstration_ = IsHeadless() && !haveScript_ && !options_.seconds && !options_.frames;
   if (demonstration_) steps = DemonstrationSteps();
   SetSteps(std::move(steps));
@@ -224,18 +232,51 @@ std::string GameRun::StopReason() const {
   return {};
 }
 
+// Whether the frame about to run is the last one `--frames` allows.
+bool GameRun::LastFrameAhead() const {
+  return options_.frames && context_->time().frameCount() + 1 >= *options_.frames;
+}
+
+// The run is over: its last frame was captured, or one more frame is drawn
+// to be captured.
+bool GameRun::SaveScreenshot(std::string& error) {
+  namespace fs = std::filesystem;
+  if (!captureAsked_) {
+    context_->Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
+    host_->RunFrame();
+  }
+  std::error_code ignored;
+  if (fs::is_regular_file(options_.screenshot, ignored) &&
+      fs::file_size(options_.screenshot, ignored) > 0) {
+    return true;
+  }
+  error = "could not save the screenshot '" + options_.screenshot + "'" +
+          (lastError_.empty() ? std::string() : ": " + lastError_);
+  return false;
+}
+
 bool GameRun::Run(std::string& error) {
   engine::Context& ctx = *context_;
+  const bool capture = !options_.screenshot.empty();
+  if (capture) {
+    std::error_code ignored;
+    std::filesystem::remove(options_.screenshot, ignored);
+  }
   std::string reason;
   while ((reason = StopReason()).empty()) {
     player_->Advance(ctx.time().unscaledTime(), [this](const ScriptStep& s) { Deliver(s); });
     if (quitAsked_) break;
+    if (capture && LastFrameAhead()) {
+      ctx.Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
+      captureAsked_ = true;
+    }
     host_->RunFrame();
     for (auto& [ev, fields] : pending_) Emit(ev, std::move(fields));
     pending_.clear();
     Sample();
   }
   if (reason.empty()) reason = StopReason();
+  if (capture && !SaveScreenshot(error)) return false;
   ctx.RaiseApplicationQuit();
   Emit("quit", {{"frames", ctx.time().frameCount()}, {"reason", reason}});
   trace_.Flush();
@@ -257,7 +298,6 @@ bool GameRun::Run(std::string& error) {
     }
     report_ = out.str();
   }
-  (void)error;
   return true;
 }
 

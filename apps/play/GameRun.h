@@ -15,6 +15,11 @@
 //   (the first reached), at a script's "quit" step, one second after the
 //   script's last step when neither limit is given, or when the window
 //   closes.
+// - With `--screenshot` the run needs a window (Prepare fails headless). Its
+//   last frame is saved: with `--frames N` the capture is asked for before
+//   frame N; a run that ends any other way (seconds, script, quit) draws one
+//   more frame for it. With no limit and no script it ends after one frame.
+//   A capture that wrote no file fails the run.
 // - Headless with no limit and no script, it plays a short demonstration
 //   (hold, release, tap) and prints what happened.
 #pragma once
@@ -70,6 +75,8 @@ class GameRun {
   void WatchButtons();
   void WatchDrive();
   std::string StopReason() const;
+  bool LastFrameAhead() const;
+  bool SaveScreenshot(std::string& error);
   void Note(const std::string& line);
 
   Options options_;
@@ -84,6 +91,7 @@ class GameRun {
   bool haveScript_ = false;
   bool demonstration_ = false;
   bool quitAsked_ = false;
+  bool captureAsked_ = false;
   int sceneIndex_ = -1;
   std::string lastError_;
   nlohmann::json lastSample_;

@@ -55,6 +55,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.script)) return false;
     } else if (a == "--trace") {
       if (!value(o.trace)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
     } else if (a == "--seconds") {
@@ -124,6 +126,9 @@ Runs the game in a window when a display is there, headless otherwise.
   --seed N                   seed of the random generator (default 1)
   --data-dir DIR             keep the stored progress in DIR
   --scene N                  start in scene N of the build list
+  --screenshot FILE          save the last frame as a PNG file and end the run
+                             (needs a window; with neither --frames nor
+                             --seconds the first frame is saved)
   --ads finished|skipped|failed|offline
                              the outcome of every ad
   --offline                  no internet: connection checks fail

@@ -19,6 +19,8 @@ struct Options {
   std::uint32_t seed = 1;
   std::string dataDir;
   std::optional<int> scene;
+  // Save the run's last frame as a PNG file here (needs a window).
+  std::string screenshot;
   // Options of the services stand-in, handed on as they were given.
   std::vector<std::string> serviceArgs;
 };

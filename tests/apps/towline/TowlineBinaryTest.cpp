@@ -122,6 +122,8 @@ TEST_F(TowlineBinaryTest, BadRunsEndWithTheirReasonLast) {
        "towline: cannot read the remote settings"},
       {"--headless --trace " + (dir / "no" / "such" / "dir.jsonl").string(),
        "towline: cannot write the trace"},
+      {"--headless --frames 3 --screenshot " + (dir / "shot.png").string(),
+       "towline: --screenshot needs a window"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
