@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/play/SplineMeshBridge.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/spline/Spline.h"
-#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplineComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "game/interface/InterfaceComponents.h"
 #include "game/truck/TruckComponents.h"
@@ -18,13 +18,10 @@
 namespace towline::app {
 namespace {
 
-// The spline module has no registration function of its own yet.
+// Game components may register the spline types first.
 void RegisterSplineTypes(engine::ComponentRegistry& registry) {
   if (registry.Find("Spline") != nullptr) return;
-  registry.Register<engine::Spline>("Spline");
-  registry.Register<engine::SplineControlPoint>("SplineControlPoint");
-  registry.Register<engine::SplineConnection>("SplineConnection");
-  registry.Register<engine::SplineFollower>("SplineFollower");
+  engine::RegisterSplineComponents(registry);
 }
 
 }  // namespace
@@ -37,6 +34,7 @@ void RegisterGameTypes(engine::Context& context) {
   engine::RegisterRenderComponents(registry);
   engine::RegisterRenderAssets(context.Get<engine::AssetRegistry>());
   RegisterSplineTypes(registry);
+  RegisterSplineMeshBridge(registry);
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);
 }
