@@ -38,9 +38,10 @@ ServicesOverlay::~ServicesOverlay() {
   context_.RemoveHook(updateHook_);
   context_.RemoveHook(drawHook_);
   if (auto* sdk = context_.Find<Sdk>()) sdk->SetPopupAutoClose(true);
-  // A request still waiting for the panel goes on as a plain one.
-  if (auto* ads = context_.Find<Ads>(); ads && stage_ == Stage::Ad) {
-    ads->Resolve(placement_, AdOutcome::Finished);
+  // Requests still waiting for the panel go on as plain ones, and no later
+  // request waits for a panel that is gone.
+  if (auto* ads = context_.Find<Ads>()) {
+    for (const std::string& p : placements_) ads->Resolve(p, AdOutcome::Finished);
   }
 }
 

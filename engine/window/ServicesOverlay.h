@@ -6,8 +6,10 @@
 //   finish / skip / fail buttons. A button, or the countdown running out
 //   (as finished), resolves the request; the panel then shows the result
 //   for `resultSeconds` and the placement is held again for the next
-//   request. One ad shows at a time; others wait their turn. Real time
-//   runs the countdown, so a paused game does not stop it.
+//   request. One ad shows at a time; other placements wait their turn, and
+//   requests of one placement waiting together resolve together. Real time
+//   runs the countdown, so a paused game does not stop it. When the overlay
+//   goes, what still waits for it resolves as finished and nothing is held.
 // - The info pop-up: a modal with the pop-up's text and a close button that
 //   closes it (Sdk::CloseInfoPopup). While the overlay lives the SDK's
 //   auto-close is off; it goes back on when the overlay goes, so no pop-up

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/input/Screen.h"
 #include "engine/render/CanvasRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Sdk.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
 
@@ -184,6 +187,32 @@ TEST_F(InterfaceFixture, CanvasGroupFadesAndHiddenCanvasesDrawNothing) {
   EXPECT_TRUE(Near(frame, 270, 480, kSkyR, kSkyG, kSkyB, 2));
 }
 
+TEST_F(InterfaceFixture, SpritesShowTheirImageUprightAndScrollViewsClip) {
+  std::string error;
+  Bitmap picture(2, 2, Color::Blue());
+  picture.SetPixel(0, 1, Color(1, 1, 0));
+  picture.SetPixel(1, 1, Color(1, 1, 0));  // the bottom row yellow
+  std::filesystem::create_directories(dir / "sprites");
+  ASSERT_TRUE(picture.SavePng((dir / "sprites/flag.png").string(), error)) << error;
+  auto& assets = ctx.Get<AssetRegistry>();
+  RegisterRenderAssets(assets);
+  assets.SetRoot(dir);
+  GameObject& canvas = CanvasObject();
+  // Screen (20, 80)-(220, 280).
+  Element(canvas, {40, 1360, 400, 400}).AddComponent<Image>().sprite = "sprites/flag.png";
+  // A view at screen (120, 690)-(420, 840), its content reaching well past it.
+  GameObject& view = Element(canvas, {240, 240, 600, 300});
+  view.AddComponent<ScrollRect>();
+  Element(view, {-200, -200, 1000, 1000}).AddComponent<Image>().color = Color::Green();
+  const Bitmap frame = Capture();
+
+  EXPECT_TRUE(Near(frame, 120, 130, 0, 0, 255, 2)) << "the image's top row at the top";
+  EXPECT_TRUE(Near(frame, 120, 230, 255, 255, 0, 2)) << "its bottom row at the bottom";
+  EXPECT_TRUE(Near(frame, 270, 765, 0, 255, 0, 2)) << "content inside the view";
+  EXPECT_TRUE(Near(frame, 60, 765, kSkyR, kSkyG, kSkyB, 2)) << "content left of the view";
+  EXPECT_TRUE(Near(frame, 270, 600, kSkyR, kSkyG, kSkyB, 2)) << "content above the view";
+}
+
 TEST_F(InterfaceFixture, DebugGuiLabelDrawsOverTheCanvas) {
   GameObject& canvas = CanvasObject();
   Element(canvas, {0, 0, 1080, 1920}).AddComponent<Image>().color = Color::Blue();
@@ -215,13 +244,28 @@ TEST_F(InterfaceFixture, StandInAdPanelResolvesByItsFinishButton) {
   ASSERT_EQ(ctx.Get<Ads>().History().size(), 1u);
   EXPECT_EQ(ctx.Get<Ads>().History()[0].outcome, AdOutcome::Finished);
 
-  // The next request is held for the panel again; its skip button skips.
+  // Each later request is held for the panel again, and each button gives
+  // its own result; the countdown running out finishes the ad.
+  struct Case {
+    ServicesOverlay::AdButton button;
+    VideoResult result;
+  };
+  for (const Case& c : {Case{ServicesOverlay::AdButton::Skip, VideoResult::Skipped},
+                        Case{ServicesOverlay::AdButton::Fail, VideoResult::Failed}}) {
+    results.clear();
+    ctx.Get<Ads>().ShowRewardedVideo("rewarded", [&](VideoResult r) { results.push_back(r); });
+    host->RunFrames(3);
+    ASSERT_TRUE(overlay.adShowing());
+    Click(overlay.AdButtonRect(c.button).center());
+    host->RunFrames(4);
+    EXPECT_EQ(results, (std::vector<VideoResult>{c.result}));
+  }
+  results.clear();
+  overlay.adSeconds = 0.0f;
   ctx.Get<Ads>().ShowRewardedVideo("rewarded", [&](VideoResult r) { results.push_back(r); });
-  host->RunFrames(3);
-  ASSERT_TRUE(overlay.adShowing());
-  Click(overlay.AdButtonRect(ServicesOverlay::AdButton::Skip).center());
-  host->RunFrames(4);
-  EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished, VideoResult::Skipped}));
+  host->RunFrames(6);
+  EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished}));
+  EXPECT_FALSE(overlay.adShowing());
 }
 
 TEST_F(InterfaceFixture, InfoPopupIsAModalClosedByItsButton) {
