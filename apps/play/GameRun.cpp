@@ -13,6 +13,7 @@
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/ServiceOptions.h"
+#include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
 #include "game/interface/ColliderRaycastButton.h"
 #include "game/truck/DriveFixture.h"
@@ -49,6 +50,8 @@ std::string Fixed(double v, int digits) {
 GameRun::GameRun(Options options) : options_(std::move(options)) {}
 
 GameRun::~GameRun() {
+  // The layer frees GL objects with the host's context current.
+  interface_.reset();
   host_.reset();
   if (!context_) return;
   // The context's log sink writes into this run: the context goes first.
@@ -83,8 +86,14 @@ bool GameRun::Prepare(bool window, std::string& error) {
   });
   if (window) {
     std::string why;
-    host_ = engine::WindowHost::Open(ctx, engine::WindowSettings{"Towline", 540, 960}, why);
-    if (!host_) ctx.log().Info("no window (" + why + "), running headless");
+    auto window = engine::WindowHost::Open(ctx, engine::WindowSettings{"Towline", 540, 960}, why);
+    if (window) {
+      interface_ = engine::InterfaceLayer::Attach(ctx, *window, why);
+      if (!interface_) ctx.log().Warning("no interface drawing (" + why + ")");
+      host_ = std::move(window);
+    } else {
+      ctx.log().Info("no window (" + why + "), running headless");
+    }
   }
   if (!host_) host_ = std::make_unique<engine::HeadlessHost>(ctx);
   if (!options_.screenshot.empty() && IsHeadless()) {

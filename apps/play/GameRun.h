@@ -15,6 +15,10 @@
 //   (the first reached), at a script's "quit" step, one second after the
 //   script's last step when neither limit is given, or when the window
 //   closes.
+// - In a window the interface layer draws the canvases, the debug GUI and
+//   the services' overlay (the info pop-up; no ad placement is presented
+//   yet, so ads resolve as scripted). A layer that cannot start leaves the
+//   scene drawn without them, with a warning.
 // - With `--screenshot` the run needs a window (Prepare fails headless). Its
 //   last frame is saved: with `--frames N` the capture is asked for before
 //   frame N; a run that ends any other way (seconds, script, quit) draws one
@@ -35,6 +39,10 @@
 #include "apps/runner/Trace.h"
 #include "engine/core/Context.h"
 #include "engine/core/Host.h"
+
+namespace engine {
+class InterfaceLayer;
+}
 
 namespace towline {
 class DriveFixture;
@@ -82,6 +90,8 @@ class GameRun {
   Options options_;
   std::unique_ptr<engine::Context> context_;
   std::unique_ptr<engine::Host> host_;
+  // The canvases, debug GUI and services' overlay in a window.
+  std::unique_ptr<engine::InterfaceLayer> interface_;
   Trace trace_;
   bool keepRecords_ = false;
   std::vector<nlohmann::json> records_;
