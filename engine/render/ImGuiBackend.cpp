@@ -35,7 +35,6 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 // Glyphs are rasterised once at this size and scaled when drawn.
 constexpr float kAtlasFontSize = 48.0f;
 
@@ -69,9 +68,10 @@ struct Segment {
 
 ImGuiBackend::ImGuiBackend() = default;
 
-std::unique_ptr<ImGuiBackend> ImGuiBackend::Create(GlLoader loader, std::string& error) {
+std::unique_ptr<ImGuiBackend> ImGuiBackend::Create(GlLoader loader, std::string& error,
+                                                   const std::string& fontDirectory) {
   std::unique_ptr<ImGuiBackend> b(new ImGuiBackend());
-  if (!b->Init(loader, error)) return nullptr;
+  if (!b->Init(loader, fontDirectory, error)) return nullptr;
   return b;
 }
 
@@ -84,7 +84,7 @@ ImGuiBackend::~ImGuiBackend() {
   if (program_ != 0) gl_.DeleteProgram(program_);
 }
 
-bool ImGuiBackend::Init(GlLoader loader, std::string& error) {
+bool ImGuiBackend::Init(GlLoader loader, const std::string& fontDirectory, std::string& error) {
   if (!gl_.Load(loader, error)) return false;
   const GLuint vs = Compile(gl_, GL_VERTEX_SHADER, kVertexShader, error);
   const GLuint fs = vs != 0 ? Compile(gl_, GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
@@ -109,7 +109,7 @@ bool ImGuiBackend::Init(GlLoader loader, std::string& error) {
   gl_.GenVertexArrays(1, &vao_);
   gl_.GenBuffers(1, &vbo_);
   gl_.GenBuffers(1, &ibo_);
-  if (!InitFonts()) {
+  if (!InitFonts(fontDirectory)) {
     error = "the 2D font atlas did not build";
     return false;
   }
@@ -126,10 +126,11 @@ bool ImGuiBackend::Init(GlLoader loader, std::string& error) {
   return true;
 }
 
-bool ImGuiBackend::InitFonts() {
+bool ImGuiBackend::InitFonts(const std::string& fontDirectory) {
   atlas_ = std::make_unique<ImFontAtlas>();
-  const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
-  const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
+  const std::filesystem::path dir(fontDirectory);
+  const std::string regular = (dir / "DejaVuSans.ttf").string();
+  const std::string bold = (dir / "DejaVuSans-Bold.ttf").string();
   std::error_code ec;
   if (std::filesystem::is_regular_file(regular, ec)) {
     // Latin and Latin-1: what interface strings hold.

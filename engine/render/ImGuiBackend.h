@@ -3,7 +3,8 @@
 // font atlas only: no ImGui context, windows or input) and drawn with
 // OpenGL 3.3 core over the frame.
 //
-// Text uses DejaVu Sans (regular and bold) when the system has it, else
+// Text uses DejaVu Sans (regular and bold) when the system has it (Debian's
+// fonts-dejavu-core), else
 // ImGui's built-in font, drawn twice a pixel apart for bold. Debug GUI
 // labels with no size use `guiFontSize` pixels. Rich text in GUI labels and
 // buttons follows the canvas's rules (CanvasRenderer.h).
@@ -33,8 +34,13 @@ class Texture;
 
 class ImGuiBackend final : public CanvasBackend {
  public:
+  static constexpr const char* kSystemFontDirectory = "/usr/share/fonts/truetype/dejavu";
+
   // Null with the reason in `error` when a GL function or the shader fails.
-  static std::unique_ptr<ImGuiBackend> Create(GlLoader loader, std::string& error);
+  // The fonts come from `fontDirectory` (DejaVuSans.ttf and
+  // DejaVuSans-Bold.ttf) when they are there.
+  static std::unique_ptr<ImGuiBackend> Create(
+      GlLoader loader, std::string& error, const std::string& fontDirectory = kSystemFontDirectory);
   ~ImGuiBackend() override;
   ImGuiBackend(const ImGuiBackend&) = delete;
   ImGuiBackend& operator=(const ImGuiBackend&) = delete;
@@ -69,8 +75,8 @@ class ImGuiBackend final : public CanvasBackend {
   };
 
   ImGuiBackend();
-  bool Init(GlLoader loader, std::string& error);
-  bool InitFonts();
+  bool Init(GlLoader loader, const std::string& fontDirectory, std::string& error);
+  bool InitFonts(const std::string& fontDirectory);
   GLuint Upload(const Texture& texture);
   void DrawImage(const CanvasItem& item);
   void Render();

@@ -222,6 +222,34 @@ TEST_F(InterfaceFixture, DebugGuiLabelDrawsOverTheCanvas) {
   EXPECT_TRUE(Near(frame, 270, 600, 0, 0, 255, 2)) << "the canvas under it";
 }
 
+// Without the system's font the built-in one draws, bold included.
+TEST_F(InterfaceFixture, TextDrawsWithTheBuiltInFontWhenNoFontFileIsThere) {
+  std::string error;
+  auto plain = ImGuiBackend::Create([](const char* name) { return SDL_GL_GetProcAddress(name); },
+                                    error, dir.string());
+  ASSERT_NE(plain, nullptr) << error;
+  EXPECT_FALSE(plain->hasTrueTypeFont());
+  EXPECT_TRUE(ui->backend().hasTrueTypeFont() ||
+              !std::filesystem::exists(ImGuiBackend::kSystemFontDirectory));
+  const std::vector<TextRun> runs{{"Plain ", Color::White(), false, 40.0f},
+                                  {"Bold", Color::Red(), true, 40.0f}};
+  const Rect area(20, 400, 500, 100);
+  const int hook = ctx.AddHook(
+      Phase::Draw,
+      [&] {
+        plain->SetDrawableSize(host->drawableWidth(), host->drawableHeight());
+        plain->BeginPass();
+        plain->DrawText(area, runs, TextAnchor::MiddleCenter);
+        plain->EndPass();
+      },
+      CanvasRenderer::kDrawOrder + 1);
+  const Bitmap frame = Capture();
+  ctx.RemoveHook(hook);
+  EXPECT_GT(Marked(frame, area), 200);
+  EXPECT_GT(Count(frame, area, 255, 0, 0), 50) << "the red bold run";
+  EXPECT_EQ(Marked(frame, Rect(20, 520, 500, 100)), 0);
+}
+
 TEST_F(InterfaceFixture, StandInAdPanelResolvesByItsFinishButton) {
   ServicesOverlay& overlay = ui->services();
   overlay.resultSeconds = 0.0f;  // the result shows for the frame after the click
