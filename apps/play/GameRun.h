@@ -69,6 +69,8 @@ class GameRun {
   bool Run(std::string& error);
 
   engine::Context& context() { return *context_; }
+  // The host Prepare made (tools that run frames themselves).
+  engine::Host& host() { return *host_; }
   bool IsHeadless() const { return host_ == nullptr || host_->IsHeadless(); }
   bool IsDemonstration() const { return demonstration_; }
   const std::vector<nlohmann::json>& Records() const { return records_; }

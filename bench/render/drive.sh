@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Frames per second of the drive scene with 500 extra boxes in a 540 x 960
+# window on Mesa's software renderer, on an X server of its own:
+# bench/render/drive.sh [build dir] [benchmark flags]
+set -euo pipefail
+build=${1:-build/default}
+shift || true
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+  "${build}/apps/bench_drive_scene" "$@"
