@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/services/Sdk.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -38,6 +41,7 @@ ServicesOverlay::~ServicesOverlay() {
   context_.RemoveHook(updateHook_);
   context_.RemoveHook(drawHook_);
   if (auto* sdk = context_.Find<Sdk>()) sdk->SetPopupAutoClose(true);
+  if (GameObject* blocker = blocker_.Get()) context_.Destroy(*blocker);
   // Requests still waiting for the panel go on as plain ones, and no later
   // request waits for a panel that is gone.
   if (auto* ads = context_.Find<Ads>()) {
@@ -107,6 +111,20 @@ void ServicesOverlay::ResolveAd(AdOutcome outcome) {
   remaining_ = resultSeconds;
 }
 
+void ServicesOverlay::Block(bool on) {
+  GameObject* blocker = blocker_.Get();
+  if (blocker == nullptr) {
+    if (!on) return;
+    blocker = &context_.CreateObject("Services overlay blocker");
+    blocker->AddComponent<RectTransform>();
+    blocker->AddComponent<Canvas>().sortingOrder = std::numeric_limits<int>::max();
+    // Clear: hit by the pointer, never drawn.
+    blocker->AddComponent<Image>().color = Color::Clear();
+    blocker_ = Ref<GameObject>(blocker);
+  }
+  if (blocker->activeSelf() != on) blocker->SetActive(on);
+}
+
 void ServicesOverlay::Update() {
   releases_.clear();
   for (const Touch& t : context_.Get<Input>().touches()) {
@@ -121,6 +139,12 @@ void ServicesOverlay::Update() {
   Ads& ads = context_.Get<Ads>();
   std::erase_if(released_, [&](const std::string& p) { return !ads.IsPending(p); });
 
+  Step(dt);
+  Block(stage_ != Stage::Idle || popupShowing());
+}
+
+void ServicesOverlay::Step(float dt) {
+  Ads& ads = context_.Get<Ads>();
   // The pop-up is modal: while it shows, the ad panel waits under it.
   if (popupShowing()) {
     if (Clicked(PopupCloseRect())) context_.Get<Sdk>().CloseInfoPopup();

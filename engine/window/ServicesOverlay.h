@@ -14,8 +14,11 @@
 //   closes it (Sdk::CloseInfoPopup). While the overlay lives the SDK's
 //   auto-close is off; it goes back on when the overlay goes, so no pop-up
 //   is left open for good.
-// A button clicks when a finger goes down and comes up inside it. The
-// overlay does not stop those touches from also reaching what lies below.
+// A button clicks when a finger goes down and comes up inside it. While a
+// panel or the pop-up shows, an invisible canvas above all others (an
+// object of the scene named "Services overlay blocker") takes the pointer,
+// so the interface below gets no click through it; the debug GUI's own
+// buttons are not blocked.
 #pragma once
 
 #include <map>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/ImGuiBackend.h"
 #include "engine/services/Ads.h"
 
@@ -60,6 +64,8 @@ class ServicesOverlay {
 
   void Update();
   void Draw();
+  void Step(float dt);
+  void Block(bool on);
   bool Clicked(const Rect& rect) const;
   void ResolveAd(AdOutcome outcome);
   Vector2 ScreenSize() const;
@@ -82,6 +88,7 @@ class ServicesOverlay {
     Vector2 releaseAt;
   };
   std::vector<Release> releases_;
+  Ref<GameObject> blocker_;
   int updateHook_ = 0;
   int drawHook_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/services/Ads.h"
 #include "engine/services/Sdk.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Gui.h"
@@ -294,6 +295,27 @@ TEST_F(InterfaceFixture, StandInAdPanelResolvesByItsFinishButton) {
   host->RunFrames(6);
   EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished}));
   EXPECT_FALSE(overlay.adShowing());
+}
+
+// A click on the panel must not also press the game's button under it.
+TEST_F(InterfaceFixture, PanelKeepsItsClicksFromTheInterfaceBelow) {
+  ServicesOverlay& overlay = ui->services();
+  overlay.resultSeconds = 0.0f;
+  overlay.Present("rewarded");
+  GameObject& canvas = CanvasObject();
+  GameObject& under = Element(canvas, {0, 0, 1080, 1920});
+  under.AddComponent<Image>();
+  int clicks = 0;
+  under.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+  ctx.Get<Ads>().ShowRewardedVideo("rewarded", [](VideoResult) {});
+  host->RunFrames(3);
+  ASSERT_TRUE(overlay.adShowing());
+  Click(overlay.AdButtonRect(ServicesOverlay::AdButton::Finish).center());
+  EXPECT_FALSE(overlay.adShowing());
+  EXPECT_EQ(clicks, 0);
+  host->RunFrames(4);
+  Click({270, 480});
+  EXPECT_EQ(clicks, 1) << "once the panel is gone, the button takes clicks again";
 }
 
 TEST_F(InterfaceFixture, InfoPopupIsAModalClosedByItsButton) {
