@@ -326,16 +326,21 @@ void CanvasRenderer::AddText(const Text& text, const Rect& clip, std::vector<Can
 }
 
 const Texture* CanvasRenderer::Sprite(const std::string& name) {
+  auto* assets = context_.Find<AssetRegistry>();
+  if (assets == nullptr) return nullptr;
+  // A new root has other files: look again.
+  if (assets->root() != spriteRoot_) {
+    sprites_.clear();
+    spriteRoot_ = assets->root();
+  }
   if (const auto it = sprites_.find(name); it != sprites_.end()) return it->second;
   const Texture* found = nullptr;
-  if (auto* assets = context_.Find<AssetRegistry>()) {
-    std::string error;
-    const std::filesystem::path file = assets->FullPath(name, error);
-    std::error_code ec;
-    // A sprite without a file is drawn as its colour, without an error.
-    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
-      found = assets->Load<Texture>(name);
-    }
+  std::string error;
+  const std::filesystem::path file = assets->FullPath(name, error);
+  std::error_code ec;
+  // A sprite without a file is drawn as its colour, without an error.
+  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
+    found = assets->Load<Texture>(name);
   }
   sprites_[name] = found;
   return found;

@@ -8,7 +8,8 @@
 //
 // - Images: their colour times the alpha of the canvas groups above; a
 //   sprite names a texture under the asset root, drawn tinted by the
-//   colour; when no such file exists the colour alone is drawn. Filled
+//   colour; when no such file exists the colour alone is drawn (whether a
+//   file exists is looked up once per name and asset root). Filled
 //   images draw only what their fill covers (horizontal, vertical and
 //   radial); sliced and tiled images draw as simple ones.
 // - Texts: their size in canvas units scaled to pixels, their alignment
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <span>
@@ -112,7 +114,10 @@ class CanvasRenderer : public Service {
 
   Context& context_;
   CanvasBackend* backend_ = nullptr;
+  // Textures by sprite name (null: no such file), under `spriteRoot_`. The
+  // asset registry keeps what it loaded alive for the context's life.
   std::map<std::string, const Texture*, std::less<>> sprites_;
+  std::filesystem::path spriteRoot_;
   int hook_ = 0;
 };
 

@@ -275,12 +275,15 @@ TEST_F(CanvasCollectTest, SpriteWithAFileDrawsItsTexture) {
       << error;
   auto& assets = ctx.Get<AssetRegistry>();
   RegisterRenderAssets(assets);
-  assets.SetRoot(root);
+  assets.SetRoot(root / "sprites");
   ImageAt("icon", {0, 0, 10, 10}).sprite = "sprites/dot.png";
-  const auto items = ctx.Get<CanvasRenderer>().Collect();
+  auto& canvasRenderer = ctx.Get<CanvasRenderer>();
+  EXPECT_EQ(canvasRenderer.Collect().at(0).texture, nullptr) << "not under the first root";
+  assets.SetRoot(root);
+  const auto items = canvasRenderer.Collect();
   std::filesystem::remove_all(root);
   ASSERT_EQ(items.size(), 1u);
-  ASSERT_NE(items[0].texture, nullptr);
+  ASSERT_NE(items[0].texture, nullptr) << "a new root is looked at afresh";
   EXPECT_EQ(items[0].texture->width(), 4);
 }
 
