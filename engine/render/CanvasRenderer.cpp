@@ -29,6 +29,17 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// The largest rectangle of `aspect` (width / height) centred in `r`.
+Rect FitAspect(const Rect& r, float aspect) {
+  if (r.width <= 0.0f || r.height <= 0.0f) return r;
+  if (r.width / r.height > aspect) {
+    const float w = r.height * aspect;
+    return {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
+  }
+  const float h = r.width / aspect;
+  return {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -300,6 +311,10 @@ void CanvasRenderer::AddImage(const Image& image, const Rect& clip, std::vector<
   item.triangles = FillTriangles(image);
   if (item.triangles.empty()) return;
   if (!image.sprite.empty()) item.texture = Sprite(image.sprite);
+  if (image.preserveAspect && item.texture != nullptr && item.texture->height() > 0) {
+    item.rect = FitAspect(item.rect, static_cast<float>(item.texture->width()) /
+                                         static_cast<float>(item.texture->height()));
+  }
   out.push_back(std::move(item));
 }
 

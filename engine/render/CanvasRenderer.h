@@ -9,7 +9,9 @@
 // - Images: their colour times the alpha of the canvas groups above; a
 //   sprite names a texture under the asset root, drawn tinted by the
 //   colour; when no such file exists the colour alone is drawn (whether a
-//   file exists is looked up once per name and asset root). Filled
+//   file exists is looked up once per name and asset root). With
+//   `preserveAspect` a sprite keeps its picture's shape, centred in the
+//   rectangle. Filled
 //   images draw only what their fill covers (horizontal, vertical and
 //   radial); sliced and tiled images draw as simple ones.
 // - Texts: their size in canvas units scaled to pixels, their alignment

@@ -281,10 +281,15 @@ TEST_F(CanvasCollectTest, SpriteWithAFileDrawsItsTexture) {
   EXPECT_EQ(canvasRenderer.Collect().at(0).texture, nullptr) << "not under the first root";
   assets.SetRoot(root);
   const auto items = canvasRenderer.Collect();
-  std::filesystem::remove_all(root);
   ASSERT_EQ(items.size(), 1u);
   ASSERT_NE(items[0].texture, nullptr) << "a new root is looked at afresh";
   EXPECT_EQ(items[0].texture->width(), 4);
+  EXPECT_EQ(items[0].rect, Rect(0, 1910, 10, 10)) << "stretched to its rectangle";
+
+  // Kept at 2:1, centred in the 10 x 10 rectangle.
+  ctx.FindObjectOfType<Image>()->preserveAspect = true;
+  EXPECT_EQ(canvasRenderer.Collect().at(0).rect, Rect(0, 1912.5f, 10, 5));
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(CanvasCollectTest, HeadlessDrawStepDrawsNothing) {
