@@ -77,7 +77,7 @@ void Ads::Request(AdKind kind, const std::string& placement, Pending p, const Ob
   p.record.requestFrame = now;
   p.readyFrame = now;
   p.owner = detail::TokenOf(owner);
-  p.stage = held_.count(placement) != 0 ? Stage::Held : Stage::Requested;
+  p.stage = holdAll_ || held_.count(placement) != 0 ? Stage::Held : Stage::Requested;
   context_.log().Info(
       std::string("ads: ") + (kind == AdKind::Rewarded ? "rewarded video" : "interstitial") + " '" +
       placement + "' requested" +
@@ -98,6 +98,16 @@ bool Ads::Resolve(const std::string& placement, AdOutcome outcome) {
   }
   held_.erase(placement);
   return any;
+}
+
+std::vector<std::string> Ads::HeldPlacements() const {
+  std::vector<std::string> out;
+  for (const auto& p : pending_) {
+    if (p->stage == Stage::Held) {
+      out.push_back(p->record.placement);
+    }
+  }
+  return out;
 }
 
 bool Ads::IsPending(std::string_view placement) const {

@@ -75,6 +75,13 @@ class Ads : public Service {
   void Script(const std::string& placement, AdOutcome outcome) { scripts_[placement] = outcome; }
   void ClearScripts();
   void Hold(const std::string& placement) { held_.insert(placement); }
+  // Every request of any placement waits as a held one until resolved (a
+  // window's stand-in ad panel shows them one by one).
+  void SetHoldAll(bool hold) { holdAll_ = hold; }
+  bool holdAll() const { return holdAll_; }
+  // The placements of the requests waiting held, in request order (a
+  // placement once per waiting request).
+  std::vector<std::string> HeldPlacements() const;
   // Releases the held requests of `placement` with `outcome`; false when
   // none waits.
   bool Resolve(const std::string& placement, AdOutcome outcome);
@@ -107,6 +114,7 @@ class Ads : public Service {
   Context& context_;
   int hook_ = 0;
   bool banner_ = false;
+  bool holdAll_ = false;
   int delay_ = 2;
   AdOutcome defaultOutcome_ = AdOutcome::Finished;
   std::map<std::string, AdOutcome, std::less<>> scripts_;

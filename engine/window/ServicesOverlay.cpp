@@ -45,8 +45,17 @@ ServicesOverlay::~ServicesOverlay() {
   // Requests still waiting for the panel go on as plain ones, and no later
   // request waits for a panel that is gone.
   if (auto* ads = context_.Find<Ads>()) {
+    if (presentAll_) {
+      ads->SetHoldAll(false);
+      for (const std::string& p : ads->HeldPlacements()) ads->Resolve(p, AdOutcome::Finished);
+    }
     for (const std::string& p : placements_) ads->Resolve(p, AdOutcome::Finished);
   }
+}
+
+void ServicesOverlay::PresentAll() {
+  presentAll_ = true;
+  context_.Get<Ads>().SetHoldAll(true);
 }
 
 void ServicesOverlay::Present(const std::string& placement) {
@@ -104,7 +113,10 @@ bool ServicesOverlay::Clicked(const Rect& rect) const {
 void ServicesOverlay::ResolveAd(AdOutcome outcome) {
   Ads& ads = context_.Get<Ads>();
   ads.Resolve(placement_, outcome);
-  ads.Hold(placement_);
+  // A placement presented by name waits for the panel again next time.
+  if (std::find(placements_.begin(), placements_.end(), placement_) != placements_.end()) {
+    ads.Hold(placement_);
+  }
   released_.push_back(placement_);
   result_ = std::string("Ad ") + std::string(AdOutcomeName(outcome));
   stage_ = Stage::Result;
@@ -152,6 +164,15 @@ void ServicesOverlay::Step(float dt) {
   }
   switch (stage_) {
     case Stage::Idle:
+      if (presentAll_) {
+        const auto held = ads.HeldPlacements();
+        if (!held.empty()) {
+          stage_ = Stage::Ad;
+          placement_ = held.front();
+          remaining_ = adSeconds;
+          return;
+        }
+      }
       for (const std::string& p : placements_) {
         const bool inFlight = std::find(released_.begin(), released_.end(), p) != released_.end();
         if (!inFlight && ads.IsPending(p)) {

@@ -47,6 +47,9 @@ class ServicesOverlay {
 
   // Shows the ads of `placement` on the panel from now on.
   void Present(const std::string& placement);
+  // Shows every ad, whatever its placement (the game's placements come from
+  // its data): each request waits for the panel.
+  void PresentAll();
 
   bool adShowing() const { return stage_ == Stage::Ad; }
   bool resultShowing() const { return stage_ == Stage::Result; }
@@ -76,6 +79,7 @@ class ServicesOverlay {
   Context& context_;
   ImGuiBackend& backend_;
   std::vector<std::string> placements_;
+  bool presentAll_ = false;
   // Resolved requests still on their way to their result.
   std::vector<std::string> released_;
   Stage stage_ = Stage::Idle;

@@ -168,6 +168,24 @@ TEST_F(AdsTest, HeldAdWaitsUntilResolvedThenRunsLikeAFreshRequest) {
   EXPECT_EQ(seen.video, VideoResult::Skipped);
 }
 
+TEST_F(AdsTest, HoldAllHoldsEveryPlacementUntilEachIsResolved) {
+  ads.SetHoldAll(true);
+  std::vector<std::string> order;
+  ads.ShowRewardedVideo("reward_x", [&](VideoResult) { order.push_back("x"); });
+  ads.ShowInterstitial("interstitial_y", [&] { order.push_back("y"); });
+  Frames(10);
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(ads.HeldPlacements(), (std::vector<std::string>{"reward_x", "interstitial_y"}));
+  ASSERT_TRUE(ads.Resolve("interstitial_y", AdOutcome::Finished));
+  EXPECT_EQ(ads.HeldPlacements(), (std::vector<std::string>{"reward_x"}));
+  Frames(3);
+  EXPECT_EQ(order, (std::vector<std::string>{"y"}));
+  ads.SetHoldAll(false);
+  ads.ShowInterstitial("interstitial_z", [&] { order.push_back("z"); });
+  Frames(3);
+  EXPECT_EQ(order, (std::vector<std::string>{"y", "z"}));  // no longer held
+}
+
 TEST_F(AdsTest, CallbackOfADestroyedOwnerIsDropped) {
   GameObject& owner = Make("owner");
   int calls = 0;

@@ -297,6 +297,22 @@ TEST_F(InterfaceFixture, StandInAdPanelResolvesByItsFinishButton) {
   EXPECT_FALSE(overlay.adShowing());
 }
 
+TEST_F(InterfaceFixture, PresentAllShowsAnAdOfAnyPlacement) {
+  ServicesOverlay& overlay = ui->services();
+  overlay.resultSeconds = 0.0f;
+  overlay.PresentAll();
+  std::vector<VideoResult> results;
+  ctx.Get<Ads>().ShowRewardedVideo("reward_from_data",
+                                   [&](VideoResult r) { results.push_back(r); });
+  host->RunFrames(3);
+  ASSERT_TRUE(overlay.adShowing());
+  EXPECT_TRUE(results.empty());
+  Click(overlay.AdButtonRect(ServicesOverlay::AdButton::Skip).center());
+  host->RunFrames(4);
+  EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Skipped}));
+  EXPECT_FALSE(overlay.adShowing());
+}
+
 // A click on the panel must not also press the game's button under it.
 TEST_F(InterfaceFixture, PanelKeepsItsClicksFromTheInterfaceBelow) {
   ServicesOverlay& overlay = ui->services();
