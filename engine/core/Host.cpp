@@ -4,27 +4,33 @@
 
 namespace engine {
 
+bool HostRequests::Raise(Context& context) {
+  const auto pending = std::move(pending_);
+  pending_.clear();
+  for (const Request& r : pending) {
+    switch (r.kind) {
+      case Kind::Pause:
+        context.RaiseApplicationPause(r.value);
+        break;
+      case Kind::Focus:
+        context.RaiseApplicationFocus(r.value);
+        break;
+      case Kind::Quit:
+        context.RaiseApplicationQuit();
+        return true;
+    }
+  }
+  return false;
+}
+
 HeadlessHost::HeadlessHost(Context& context, double frameTime)
     : context_(context), frameTime_(frameTime) {
   context_.app().SetHeadless(true);
 }
 
 void HeadlessHost::RaisePending() {
-  const auto pending = std::move(pending_);
-  pending_.clear();
-  for (const Request& r : pending) {
-    switch (r.kind) {
-      case Kind::Pause:
-        context_.RaiseApplicationPause(r.value);
-        break;
-      case Kind::Focus:
-        context_.RaiseApplicationFocus(r.value);
-        break;
-      case Kind::Quit:
-        context_.RaiseApplicationQuit();
-        stopped_ = true;
-        break;
-    }
+  if (requests_.Raise(context_)) {
+    stopped_ = true;
   }
 }
 
@@ -61,8 +67,8 @@ bool HeadlessHost::RunUntil(const std::function<bool()>& done, int maxFrames) {
   return done();
 }
 
-void HeadlessHost::RequestPause(bool paused) { pending_.push_back({Kind::Pause, paused}); }
-void HeadlessHost::RequestFocus(bool focused) { pending_.push_back({Kind::Focus, focused}); }
-void HeadlessHost::RequestQuit() { pending_.push_back({Kind::Quit, true}); }
+void HeadlessHost::RequestPause(bool paused) { requests_.Pause(paused); }
+void HeadlessHost::RequestFocus(bool focused) { requests_.Focus(focused); }
+void HeadlessHost::RequestQuit() { requests_.Quit(); }
 
 }  // namespace engine

@@ -12,6 +12,25 @@ namespace engine {
 
 class Context;
 
+// Pause, focus and quit requests waiting for the next frame boundary, raised
+// in the order they came; a quit ends the batch.
+class HostRequests {
+ public:
+  void Pause(bool paused) { pending_.push_back({Kind::Pause, paused}); }
+  void Focus(bool focused) { pending_.push_back({Kind::Focus, focused}); }
+  void Quit() { pending_.push_back({Kind::Quit, true}); }
+  // Raises what waits on `context`; true when a quit was raised.
+  bool Raise(Context& context);
+
+ private:
+  enum class Kind { Pause, Focus, Quit };
+  struct Request {
+    Kind kind;
+    bool value;
+  };
+  std::vector<Request> pending_;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -43,16 +62,11 @@ class HeadlessHost : public Host {
   void SetFrameTime(double seconds) { frameTime_ = seconds; }
 
  private:
-  enum class Kind { Pause, Focus, Quit };
-  struct Request {
-    Kind kind;
-    bool value;
-  };
   void RaisePending();
 
   Context& context_;
   double frameTime_;
-  std::vector<Request> pending_;
+  HostRequests requests_;
   bool stopped_ = false;
 };
 

@@ -105,7 +105,7 @@ WindowHost::~WindowHost() {
 void WindowHost::RequestQuit() {
   if (!quitQueued_) {
     quitQueued_ = true;
-    Queue(Kind::Quit, true);
+    requests_.Quit();
   }
 }
 
@@ -122,14 +122,14 @@ void WindowHost::HandleWindowEvent(const SDL_WindowEvent& event) {
       const bool focused = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
       if (focused != focused_) {
         focused_ = focused;
-        Queue(Kind::Focus, focused);
+        requests_.Focus(focused);
       }
       return;
     }
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!minimised_) {
         minimised_ = true;
-        Queue(Kind::Pause, true);
+        requests_.Pause(true);
       }
       return;
     case SDL_WINDOWEVENT_RESTORED:
@@ -137,7 +137,7 @@ void WindowHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
       if (minimised_) {
         minimised_ = false;
-        Queue(Kind::Pause, false);
+        requests_.Pause(false);
       }
       return;
     case SDL_WINDOWEVENT_CLOSE:
@@ -192,21 +192,8 @@ void WindowHost::PumpEvents() {
 }
 
 void WindowHost::RaisePending() {
-  const auto pending = std::move(pending_);
-  pending_.clear();
-  for (const Request& r : pending) {
-    switch (r.kind) {
-      case Kind::Pause:
-        context_.RaiseApplicationPause(r.value);
-        break;
-      case Kind::Focus:
-        context_.RaiseApplicationFocus(r.value);
-        break;
-      case Kind::Quit:
-        context_.RaiseApplicationQuit();
-        stopped_ = true;
-        return;
-    }
+  if (requests_.Raise(context_)) {
+    stopped_ = true;
   }
 }
 

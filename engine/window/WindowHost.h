@@ -103,17 +103,10 @@ class WindowHost final : public Host {
   SDL_GLContext glContext() const { return gl_; }
 
  private:
-  enum class Kind { Pause, Focus, Quit };
-  struct Request {
-    Kind kind;
-    bool value;
-  };
-
   WindowHost(Context& context) : context_(context) {}
   bool Init(const WindowSettings& settings, std::string& error);
   void PumpEvents();
   void HandleWindowEvent(const SDL_WindowEvent& event);
-  void Queue(Kind kind, bool value) { pending_.push_back({kind, value}); }
   void RaisePending();
   void ApplySettings();
   void UpdateDrawableSize();
@@ -129,7 +122,7 @@ class WindowHost final : public Host {
   WindowInputSource* inputSource_ = nullptr;  // owned by the Input service
   InputSink inputSink_;
   std::function<void(const SDL_Event&)> eventHook_;
-  std::vector<Request> pending_;
+  HostRequests requests_;
   bool stopped_ = false;
   bool quitQueued_ = false;
   bool focused_ = true;
