@@ -264,3 +264,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace towline::app
+
+namespace towline::app {
+namespace {
+
+// A capture that cannot be written fails the run, with the reason last.
+TEST(ScreenshotFailureTest, AnUnwritablePathEndsTheRunWithItsReason) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("towline_window_bad_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path err = dir / "err.txt";
+  const std::string cmd = std::string(TOWLINE_BINARY) + " --frames 2 --screenshot " +
+                          (dir / "no" / "such" / "shot.png").string() + " >/dev/null 2>" +
+                          err.string();
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+  std::ifstream in(err);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty()) last = line;
+  }
+  EXPECT_EQ(last.rfind("towline: could not save the screenshot", 0), 0u) << last;
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace towline::app
