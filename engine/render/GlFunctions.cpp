@@ -75,4 +75,53 @@ bool GlFunctions::Load(GlLoader loader, std::string& error) {
   return ok;
 }
 
+namespace {
+
+GLuint CompileStage(const GlFunctions& gl, GLenum type, const char* source, std::string& error) {
+  const GLuint shader = gl.CreateShader(type);
+  gl.ShaderSource(shader, 1, &source, nullptr);
+  gl.CompileShader(shader);
+  GLint ok = 0;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != 0) {
+    return shader;
+  }
+  char log[1024] = {};
+  gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+  error = std::string("shader did not compile: ") + log;
+  gl.DeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GLuint GlFunctions::BuildProgram(const char* vertexSource, const char* fragmentSource,
+                                 std::string& error) const {
+  const GLuint vs = CompileStage(*this, GL_VERTEX_SHADER, vertexSource, error);
+  if (vs == 0) {
+    return 0;
+  }
+  const GLuint fs = CompileStage(*this, GL_FRAGMENT_SHADER, fragmentSource, error);
+  if (fs == 0) {
+    DeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = CreateProgram();
+  AttachShader(program, vs);
+  AttachShader(program, fs);
+  LinkProgram(program);
+  DeleteShader(vs);
+  DeleteShader(fs);
+  GLint ok = 0;
+  GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == 0) {
+    char log[1024] = {};
+    GetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader did not link: ") + log;
+    DeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 }  // namespace engine

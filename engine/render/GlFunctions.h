@@ -73,6 +73,10 @@ struct GlFunctions {
 
   // Loads every entry; false with the first missing name in `error`.
   bool Load(GlLoader loader, std::string& error);
+  // Compiles and links a vertex and a fragment shader; 0 with the driver's
+  // log in `error` when either step fails.
+  GLuint BuildProgram(const char* vertexSource, const char* fragmentSource,
+                      std::string& error) const;
 };
 
 }  // namespace engine

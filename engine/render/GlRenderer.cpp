@@ -70,22 +70,6 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlLoader loader, std::string& err
   return r;
 }
 
-GLuint GlRenderer::Compile(GLenum type, const char* source, std::string& error) {
-  GLuint shader = gl_.CreateShader(type);
-  gl_.ShaderSource(shader, 1, &source, nullptr);
-  gl_.CompileShader(shader);
-  GLint ok = 0;
-  gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == 0) {
-    char log[1024] = {};
-    gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader did not compile: ") + log;
-    gl_.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 bool GlRenderer::Init(GlLoader loader, std::string& error) {
   if (!gl_.Load(loader, error)) {
     return false;
@@ -93,24 +77,8 @@ bool GlRenderer::Init(GlLoader loader, std::string& error) {
   if (const auto* name = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER))) {
     description_ = name;
   }
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-  const GLuint fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-  if (fs == 0) {
-    if (vs != 0) gl_.DeleteShader(vs);
-    return false;
-  }
-  program_ = gl_.CreateProgram();
-  gl_.AttachShader(program_, vs);
-  gl_.AttachShader(program_, fs);
-  gl_.LinkProgram(program_);
-  gl_.DeleteShader(vs);
-  gl_.DeleteShader(fs);
-  GLint ok = 0;
-  gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    char log[1024] = {};
-    gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error = std::string("shader did not link: ") + log;
+  program_ = gl_.BuildProgram(kVertexShader, kFragmentShader, error);
+  if (program_ == 0) {
     return false;
   }
   const auto at = [&](const char* name) { return gl_.GetUniformLocation(program_, name); };

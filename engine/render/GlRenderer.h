@@ -63,7 +63,6 @@ class GlRenderer final : public RenderBackend {
 
   GlRenderer() = default;
   bool Init(GlLoader loader, std::string& error);
-  GLuint Compile(GLenum type, const char* source, std::string& error);
   const MeshCopy& Upload(const Mesh& mesh);
   GLuint Upload(const Texture& texture);
   void Draw(const DrawItem& item);

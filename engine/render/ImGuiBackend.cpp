@@ -44,20 +44,6 @@ ImTextureID TextureId(GLuint id) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id));
 }
 
-GLuint Compile(const GlFunctions& gl, GLenum type, const char* source, std::string& error) {
-  const GLuint shader = gl.CreateShader(type);
-  gl.ShaderSource(shader, 1, &source, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != 0) return shader;
-  char log[1024] = {};
-  gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = std::string("2D shader did not compile: ") + log;
-  gl.DeleteShader(shader);
-  return 0;
-}
-
 struct Segment {
   const TextRun* run;
   std::string_view text;
@@ -86,22 +72,9 @@ ImGuiBackend::~ImGuiBackend() {
 
 bool ImGuiBackend::Init(GlLoader loader, const std::string& fontDirectory, std::string& error) {
   if (!gl_.Load(loader, error)) return false;
-  const GLuint vs = Compile(gl_, GL_VERTEX_SHADER, kVertexShader, error);
-  const GLuint fs = vs != 0 ? Compile(gl_, GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-  if (fs == 0) {
-    if (vs != 0) gl_.DeleteShader(vs);
-    return false;
-  }
-  program_ = gl_.CreateProgram();
-  gl_.AttachShader(program_, vs);
-  gl_.AttachShader(program_, fs);
-  gl_.LinkProgram(program_);
-  gl_.DeleteShader(vs);
-  gl_.DeleteShader(fs);
-  GLint ok = 0;
-  gl_.GetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    error = "2D shader did not link";
+  program_ = gl_.BuildProgram(kVertexShader, kFragmentShader, error);
+  if (program_ == 0) {
+    error = "2D " + error;
     return false;
   }
   projection_ = gl_.GetUniformLocation(program_, "uProjection");
