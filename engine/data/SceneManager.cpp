@@ -66,41 +66,39 @@ std::string SceneManager::ScenePath(int index) {
   return scenes_[static_cast<std::size_t>(index)];
 }
 
-bool SceneManager::LoadScene(int index) {
+bool SceneManager::NewLoad(int index, const char* caller, Load& load) {
   if (ScenePath(index).empty()) {
-    context_.log().Error("LoadScene: no scene " + std::to_string(index) + " in the build list");
+    context_.log().Error(std::string(caller) + ": no scene " + std::to_string(index) +
+                         " in the build list");
     return false;
   }
-  Load load;
   load.op = std::make_shared<SceneLoadOperation>();
   load.op->index_ = index;
+  return true;
+}
+
+bool SceneManager::LoadScene(int index) {
+  Load load;
+  if (!NewLoad(index, "LoadScene", load)) {
+    return false;
+  }
   load.immediate = true;
   queue_.push_back(std::move(load));
   return true;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
-  if (ScenePath(index).empty()) {
-    context_.log().Error("LoadSceneAsync: no scene " + std::to_string(index) +
-                         " in the build list");
+  Load load;
+  if (!NewLoad(index, "LoadSceneAsync", load)) {
     return nullptr;
   }
-  Load load;
-  load.op = std::make_shared<SceneLoadOperation>();
-  load.op->index_ = index;
   queue_.push_back(load);
   return load.op;
 }
 
 bool SceneManager::LoadSceneNow(int index) {
-  if (ScenePath(index).empty()) {
-    context_.log().Error("LoadScene: no scene " + std::to_string(index) + " in the build list");
-    return false;
-  }
   Load load;
-  load.op = std::make_shared<SceneLoadOperation>();
-  load.op->index_ = index;
-  return Read(load) && Activate(load);
+  return NewLoad(index, "LoadScene", load) && Read(load) && Activate(load);
 }
 
 int SceneManager::Budget() const {

@@ -96,6 +96,9 @@ class SceneManager : public Service {
   };
 
   bool EnsureBuildList();
+  // A load of scene `index`; false (with an error line naming `caller`) when
+  // the build list has no such scene.
+  bool NewLoad(int index, const char* caller, Load& load);
   void Step();
   bool Read(Load& load);
   bool Activate(Load& load);
