@@ -1,7 +1,6 @@
 // The game binary: a window when a display is there, headless otherwise or
 // with --headless. See apps/play/GameRun.h for the headless interface.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
