@@ -109,6 +109,9 @@ bool GameRun::Prepare(bool window, std::string& error) {
   if (!options_.dataDir.empty())
     ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);
   engine::ApplyServiceOptions(ctx, services);
+  // Scripted or offline ads resolve on their own; otherwise the player
+  // answers each ad on the stand-in panel.
+  if (interface_ && !services.ads && !services.offline) interface_->services().PresentAll();
   RegisterGameTypes(ctx);
 
   auto& scenes = ctx.Get<engine::SceneManager>();

@@ -16,9 +16,9 @@
 //   script's last step when neither limit is given, or when the window
 //   closes.
 // - In a window the interface layer draws the canvases, the debug GUI and
-//   the services' overlay (the info pop-up; no ad placement is presented
-//   yet, so ads resolve as scripted). A layer that cannot start leaves the
-//   scene drawn without them, with a warning.
+//   the services' overlay: the info pop-up, and every ad on the stand-in
+//   panel unless `--ads` or `--offline` decides them. A layer that cannot
+//   start leaves the scene drawn without them, with a warning.
 // - With `--screenshot` the run needs a window (Prepare fails headless). Its
 //   last frame is saved: with `--frames N` the capture is asked for before
 //   frame N; a run that ends any other way (seconds, script, quit) draws one
