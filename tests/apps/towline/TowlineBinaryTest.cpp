@@ -100,6 +100,7 @@ TEST_F(TowlineBinaryTest, HoldAndReleaseTraceShowsTheSpeedRisingAndFalling) {
 TEST_F(TowlineBinaryTest, HelpAndTheDemonstrationEndWell) {
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(Read("out.txt").find("--script FILE"), std::string::npos);
+  EXPECT_NE(Read("out.txt").find("--screenshot FILE"), std::string::npos);
   EXPECT_EQ(Run("--headless"), 0) << Read("err.txt");
   const std::string report = Read("out.txt");
   EXPECT_NE(report.find("the truck drives off"), std::string::npos) << report;
