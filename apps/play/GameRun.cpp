@@ -178,7 +178,13 @@ void GameRun::Emit(const std::string& ev, nlohmann::json fields) {
 
 void GameRun::Deliver(const ScriptStep& step) {
   engine::Context& ctx = *context_;
-  const engine::Vector2 at(step.x, step.y);
+  // Scripts are written for the headless screen; a window of another size
+  // gets the same places on it.
+  const auto& screen = ctx.Get<engine::Screen>();
+  const engine::Vector2 at(step.x * static_cast<float>(screen.width()) /
+                               static_cast<float>(engine::Screen::kHeadlessWidth),
+                           step.y * static_cast<float>(screen.height()) /
+                               static_cast<float>(engine::Screen::kHeadlessHeight));
   const nlohmann::json where{{"x", step.x}, {"y", step.y}, {"finger", step.finger}};
   switch (step.action) {
     case ScriptAction::Down:

@@ -5,7 +5,9 @@
 //   trace. Every trace record is also kept in memory when asked (tests).
 // - Script steps are handed to the input (pointer steps) or raised on the
 //   context (pause, focus, quit) before the frame whose start time reaches
-//   them; the trace records them with the frame that saw them.
+//   them; the trace records them with the frame that saw them. Their
+//   positions are on the 1080 x 1920 headless screen; in a window they are
+//   scaled to the window's drawable size (the trace keeps the script's).
 // - Trace events: "start" (scene, seed), "touch_down" / "touch_up" (x, y,
 //   finger), "pause", "resume", "focus_lost", "focus_gained",
 //   "button_click" (name), "truck" samples (speed, pos, tf, isMove,

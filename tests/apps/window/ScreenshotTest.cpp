@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Held for a second and a half: the truck is metres down the road and
                       // the camera has followed it.
                       ShotCase{"driving", "--seconds 1.5",
-                               R"([{"t": 0.1, "do": "down", "x": 270, "y": 480}])", 5.0}),
+                               R"([{"t": 0.1, "do": "down"}])", 5.0}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
