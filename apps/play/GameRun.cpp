@@ -6,13 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <SDL2/SDL.h>
 #include "apps/play/GameSetup.h"
+
+#include "engine/audio/AudioSystem.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/services/Platform.h"
 #include "engine/services/ServiceOptions.h"
+#include "engine/services/Store.h"
 #include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
 #include "game/interface/ColliderRaycastButton.h"
@@ -108,11 +113,20 @@ bool GameRun::Prepare(bool window, std::string& error) {
 
   if (!options_.dataDir.empty())
     ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);
+  engine::UseEngineStore(ctx);
   engine::ApplyServiceOptions(ctx, services);
+  if (!IsHeadless()) {
+    ctx.Get<engine::AudioSystem>().OpenMixer();
+    ctx.Get<engine::Platform>().SetUrlOpener(
+        [](const std::string& url) { SDL_OpenURL(url.c_str()); });
+  }
   // Scripted or offline ads resolve on their own; otherwise the player
   // answers each ad on the stand-in panel.
   if (interface_ && !services.ads && !services.offline) interface_->services().PresentAll();
   RegisterGameTypes(ctx);
+  // The services hold the settings document and the strings before any
+  // scene object is made.
+  if (!InstallServicesData(ctx, error)) return false;
 
   auto& scenes = ctx.Get<engine::SceneManager>();
   const int count = scenes.sceneCountInBuildSettings();

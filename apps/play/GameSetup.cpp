@@ -4,14 +4,21 @@
 #include <string>
 
 #include "apps/play/SplineMeshBridge.h"
+#include "engine/anim/AnimationData.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneManager.h"
+#include "engine/particles/ParticleComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/services/Localization.h"
 #include "engine/spline/SplineComponents.h"
+#include "engine/tween/TweenComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/foundation/FoundationComponents.h"
+#include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/InterfaceComponents.h"
 #include "game/truck/TruckComponents.h"
 
@@ -28,15 +35,36 @@ void RegisterSplineTypes(engine::ComponentRegistry& registry) {
 
 void RegisterGameTypes(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
+  auto& assets = context.Get<engine::AssetRegistry>();
+  engine::RegisterTweenComponents(registry);
+  engine::RegisterAnimComponents(registry);
+  engine::RegisterAnimAssets(assets);
+  engine::RegisterAudioComponents(registry);
+  engine::RegisterAudioAssets(assets);
+  engine::RegisterParticleComponents(registry);
   engine::RegisterUiComponents(registry);
   engine::RegisterPhysicsComponents(registry);
   engine::RegisterCameraComponents(registry);
   engine::RegisterRenderComponents(registry);
-  engine::RegisterRenderAssets(context.Get<engine::AssetRegistry>());
+  engine::RegisterRenderAssets(assets);
   RegisterSplineTypes(registry);
   RegisterSplineMeshBridge(registry);
+  RegisterFoundationComponents(context);
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);
+}
+
+bool InstallServicesData(engine::Context& context, std::string& error) {
+  const auto strings = context.Get<engine::AssetRegistry>().root() / "strings";
+  if (!context.Get<engine::Localization>().LoadDirectory(strings.string(), error)) {
+    error = "strings: " + error;
+    return false;
+  }
+  if (!InstallGameSettings(context)) {
+    error = "the default game settings did not load";
+    return false;
+  }
+  return true;
 }
 
 int FindSceneIndex(engine::Context& context, std::string_view name) {

@@ -3,6 +3,7 @@
 // by name.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/Context.h"
@@ -11,6 +12,10 @@ namespace towline::app {
 
 // Engine and game components, and the game's operations by name.
 void RegisterGameTypes(engine::Context& context);
+
+// Hands the services the default game-settings document and the string
+// tables under the asset root; false with the reason in `error`.
+bool InstallServicesData(engine::Context& context, std::string& error);
 
 // The build-list index of the scene whose file is named `name` (without
 // folder and extension), or -1.
