@@ -1,5 +1,7 @@
 #include "engine/render/GlFunctions.h"
 
+#include "engine/render/Texture.h"
+
 namespace engine {
 namespace {
 
@@ -122,6 +124,14 @@ GLuint GlFunctions::BuildProgram(const char* vertexSource, const char* fragmentS
     return 0;
   }
   return program;
+}
+
+void GlFunctions::UploadBitmap(const Bitmap& image) const {
+  Bitmap flipped = image;
+  flipped.FlipVertically();
+  PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flipped.width, flipped.height, 0, GL_RGBA,
+             GL_UNSIGNED_BYTE, flipped.pixels.data());
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@ namespace engine {
 
 using GlLoader = void* (*)(const char* name);
 
+struct Bitmap;
+
 struct GlFunctions {
   PFNGLGETERRORPROC GetError = nullptr;
   PFNGLGETSTRINGPROC GetString = nullptr;
@@ -77,6 +79,9 @@ struct GlFunctions {
   // log in `error` when either step fails.
   GLuint BuildProgram(const char* vertexSource, const char* fragmentSource,
                       std::string& error) const;
+  // Fills the bound 2D texture with `image`, bottom row first, so uv (0, 0)
+  // is the image's bottom left.
+  void UploadBitmap(const Bitmap& image) const;
 };
 
 }  // namespace engine

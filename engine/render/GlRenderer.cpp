@@ -164,12 +164,7 @@ GLuint GlRenderer::Upload(const Texture& texture) {
   if (fresh) {
     copy.watch = texture.identity().Watch();
     copy.version = texture.version();
-    // Bottom row first, so uv (0, 0) is the image's bottom left.
-    Bitmap flipped = texture.image();
-    flipped.FlipVertically();
-    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flipped.width, flipped.height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, flipped.pixels.data());
+    gl_.UploadBitmap(texture.image());
   }
   if (fresh || copy.filter != texture.filterMode || copy.wrap != texture.wrapMode) {
     copy.filter = texture.filterMode;

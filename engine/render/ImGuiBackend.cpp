@@ -147,13 +147,8 @@ GLuint ImGuiBackend::Upload(const Texture& texture) {
   if (!fresh) return copy.id;
   copy.watch = texture.identity().Watch();
   copy.version = texture.version();
-  // Bottom row first: uv (0, 0) is the image's bottom left, as the fill's
-  // unit square.
-  Bitmap flipped = texture.image();
-  flipped.FlipVertically();
-  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, flipped.width, flipped.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, flipped.pixels.data());
+  // uv (0, 0) is the image's bottom left, as the fill's unit square.
+  gl_.UploadBitmap(texture.image());
   const GLint filter = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
