@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/apps/BinaryRun.h"
 #include "tests/apps/towline/RunHelpers.h"
 
 namespace towline::app {
@@ -14,46 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TowlineBinaryTest : public ::testing::Test {
+class TowlineBinaryTest : public ::testing::Test, protected testing::BinaryRun {
  protected:
-  TowlineBinaryTest() {
-    dir = fs::temp_directory_path() /
-          ("towline_binary_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~TowlineBinaryTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  // Runs the binary with `args`; returns its exit status.
-  int Run(const std::string& args) {
-    const std::string cmd = std::string(TOWLINE_BINARY) + " " + args + " >" +
-                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string LastErrorLine() {
-    std::istringstream in(Read("err.txt"));
-    std::string line, last;
-    while (std::getline(in, line)) {
-      if (!line.empty()) last = line;
-    }
-    return last;
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-  }
-
-  fs::path dir;
+  using BinaryRun::Run;
+  TowlineBinaryTest()
+      : BinaryRun(TOWLINE_BINARY,
+                  std::string("binary_") +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 
 TEST_F(TowlineBinaryTest, HoldAndReleaseTraceShowsTheSpeedRisingAndFalling) {

@@ -21,6 +21,7 @@
 #include "apps/play/GameSetup.h"
 #include "engine/camera/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/apps/BinaryRun.h"
 
 namespace towline::app {
 namespace {
@@ -172,40 +173,18 @@ struct ShotCase {
   double minDistance;  // metres the truck has driven by the end, at least
 };
 
-class ScreenshotTest : public ::testing::TestWithParam<ShotCase> {
+class ScreenshotTest : public ::testing::TestWithParam<ShotCase>, protected testing::BinaryRun {
  protected:
+  using BinaryRun::Run;
   static void SetUpTestSuite() { look_ = new SceneLook(LookAtDriveScene()); }
   static void TearDownTestSuite() {
     delete look_;
     look_ = nullptr;
   }
 
-  ScreenshotTest() {
-    dir = fs::temp_directory_path() /
-          ("towline_window_" + std::to_string(::getpid()) + "_" + GetParam().name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~ScreenshotTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  int Run(const std::string& args) {
-    const std::string cmd = std::string(TOWLINE_BINARY) + " " + args + " >" +
-                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  ScreenshotTest() : BinaryRun(TOWLINE_BINARY, std::string("window_") + GetParam().name) {}
 
   static SceneLook* look_;
-  fs::path dir;
 };
 
 SceneLook* ScreenshotTest::look_ = nullptr;
@@ -253,14 +232,13 @@ TEST_P(ScreenshotTest, TheFrameShowsTheTruckOnTheRoadWhereTheCameraPutsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drive, ScreenshotTest,
-    ::testing::Values(ShotCase{"standing", "--frames 5", "", 0.0},
-                      // Held for a second and a half: the truck is metres down the road and
-                      // the camera has followed it.
-                      ShotCase{"driving", "--seconds 1.5",
-                               R"([{"t": 0.1, "do": "down"}])", 5.0}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drive, ScreenshotTest,
+                         ::testing::Values(ShotCase{"standing", "--frames 5", "", 0.0},
+                                           // Held for a second and a half: the truck is metres down
+                                           // the road and the camera has followed it.
+                                           ShotCase{"driving", "--seconds 1.5",
+                                                    R"([{"t": 0.1, "do": "down"}])", 5.0}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace towline::app
