@@ -31,6 +31,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Math.h"
 #include "engine/core/Operations.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -189,3 +190,29 @@ void RegisterStandardBindings(AnimationBindings& bindings);
 bool DispatchAnimationEvent(GameObject& target, const AnimationEvent& event);
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::AnimationWrapMode> {
+  static constexpr EnumName<AnimationWrapMode> values[] = {
+      {AnimationWrapMode::Once, "Once"},
+      {AnimationWrapMode::Loop, "Loop"},
+      {AnimationWrapMode::PingPong, "PingPong"},
+      {AnimationWrapMode::ClampForever, "ClampForever"}};
+};
+
+template <>
+struct engine::EnumNames<engine::CurveInterpolation> {
+  static constexpr EnumName<CurveInterpolation> values[] = {
+      {CurveInterpolation::Linear, "Linear"},
+      {CurveInterpolation::Constant, "Constant"},
+      {CurveInterpolation::Smooth, "Smooth"}};
+};
+
+template <>
+struct engine::EnumNames<engine::EventParameter> {
+  static constexpr EnumName<EventParameter> values[] = {{EventParameter::None, "None"},
+                                                        {EventParameter::Float, "Float"},
+                                                        {EventParameter::Int, "Int"},
+                                                        {EventParameter::String, "String"}};
+};

@@ -37,6 +37,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Context.h"
+#include "engine/core/Reflect.h"
 #include "engine/data/Reflection.h"
 
 namespace engine {
@@ -207,3 +208,21 @@ class Animator : public Behaviour {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::AnimatorParameterType> {
+  static constexpr EnumName<AnimatorParameterType> values[] = {
+      {AnimatorParameterType::Float, "Float"},
+      {AnimatorParameterType::Int, "Int"},
+      {AnimatorParameterType::Bool, "Bool"},
+      {AnimatorParameterType::Trigger, "Trigger"}};
+};
+
+template <>
+struct engine::EnumNames<engine::ConditionMode> {
+  static constexpr EnumName<ConditionMode> values[] = {
+      {ConditionMode::If, "If"},           {ConditionMode::IfNot, "IfNot"},
+      {ConditionMode::Greater, "Greater"}, {ConditionMode::Less, "Less"},
+      {ConditionMode::Equals, "Equals"},   {ConditionMode::NotEqual, "NotEqual"}};
+};

@@ -21,6 +21,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -124,3 +125,12 @@ class CameraRig : public Service {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::BindingMode> {
+  static constexpr EnumName<BindingMode> values[] = {
+      {BindingMode::WorldSpace, "WorldSpace"},
+      {BindingMode::LockToTargetWithWorldUp, "LockToTargetWithWorldUp"},
+      {BindingMode::LockToTarget, "LockToTarget"}};
+};

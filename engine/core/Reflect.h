@@ -22,9 +22,39 @@
 // `Component::Visit` add the `enabled` flag and nothing, respectively.
 #pragma once
 
+#include <span>
+#include <string_view>
+#include <type_traits>
+
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+// Names of an enum's values, for data files. Specialise `EnumNames<E>` in the
+// header that declares E (so every visitor sees the same names):
+//   template <>
+//   struct engine::EnumNames<Mode> {
+//     static constexpr EnumName<Mode> values[] = {{Mode::A, "A"}, {Mode::B, "B"}};
+//   };
+template <class E>
+struct EnumName {
+  E value;
+  std::string_view name;
+};
+
+// Specialise with `static constexpr EnumName<E> values[] = {...};`.
+template <class E>
+struct EnumNames {};
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::values;
+};
+
+template <NamedEnum E>
+std::span<const EnumName<E>> NamesOf() {
+  return std::span<const EnumName<E>>(EnumNames<E>::values);
+}
 
 // Visits nothing: the base of every Visit chain.
 struct NoFields {

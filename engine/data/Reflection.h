@@ -63,26 +63,6 @@ const void* MediaKind() {
   return &detail::kMediaTag<T>;
 }
 
-template <class E>
-struct EnumName {
-  E value;
-  std::string_view name;
-};
-
-// Specialise with `static constexpr EnumName<E> values[] = {...};`.
-template <class E>
-struct EnumNames {};
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires {
-  EnumNames<E>::values;
-};
-
-template <NamedEnum E>
-std::span<const EnumName<E>> NamesOf() {
-  return std::span<const EnumName<E>>(EnumNames<E>::values);
-}
-
 // A typed record read from a JSON file under the asset root. Its fields are
 // listed by Visit like a component's; `name()` is the file name without its
 // extension and `path()` the path under the root.

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -29,3 +30,9 @@ class Light : public Behaviour {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::LightType> {
+  static constexpr EnumName<LightType> values[] = {{LightType::Directional, "Directional"}};
+};

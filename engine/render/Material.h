@@ -22,6 +22,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -66,3 +67,10 @@ class Material : public Object {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::RenderMode> {
+  static constexpr EnumName<RenderMode> values[] = {{RenderMode::Opaque, "Opaque"},
+                                                    {RenderMode::Transparent, "Transparent"}};
+};

@@ -10,22 +10,6 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 
-template <>
-struct engine::EnumNames<engine::RenderMode> {
-  static constexpr EnumName<RenderMode> values[] = {{RenderMode::Opaque, "Opaque"},
-                                                    {RenderMode::Transparent, "Transparent"}};
-};
-template <>
-struct engine::EnumNames<engine::LightType> {
-  static constexpr EnumName<LightType> values[] = {{LightType::Directional, "Directional"}};
-};
-template <>
-struct engine::EnumNames<engine::TextAlignment> {
-  static constexpr EnumName<TextAlignment> values[] = {{TextAlignment::Left, "Left"},
-                                                       {TextAlignment::Center, "Center"},
-                                                       {TextAlignment::Right, "Right"}};
-};
-
 namespace engine {
 namespace {
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Reflect.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -65,3 +66,11 @@ class TextMesh : public Renderer {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::TextAlignment> {
+  static constexpr EnumName<TextAlignment> values[] = {{TextAlignment::Left, "Left"},
+                                                       {TextAlignment::Center, "Center"},
+                                                       {TextAlignment::Right, "Right"}};
+};

@@ -30,6 +30,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -225,3 +226,12 @@ class Spline : public Component {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::SplineType> {
+  static constexpr EnumName<SplineType> values[] = {{SplineType::Bezier, "Bezier"},
+                                                    {SplineType::CatmullRom, "CatmullRom"},
+                                                    {SplineType::BSpline, "BSpline"},
+                                                    {SplineType::Linear, "Linear"}};
+};

@@ -4,20 +4,6 @@
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineMeshGenerator.h"
 
-template <>
-struct engine::EnumNames<engine::SplineType> {
-  static constexpr EnumName<SplineType> values[] = {{SplineType::Bezier, "Bezier"},
-                                                    {SplineType::CatmullRom, "CatmullRom"},
-                                                    {SplineType::BSpline, "BSpline"},
-                                                    {SplineType::Linear, "Linear"}};
-};
-
-template <>
-struct engine::EnumNames<engine::FollowerPositionMode> {
-  static constexpr EnumName<FollowerPositionMode> values[] = {
-      {FollowerPositionMode::Relative, "Relative"}, {FollowerPositionMode::Absolute, "Absolute"}};
-};
-
 namespace engine {
 
 void RegisterSplineComponents(ComponentRegistry& registry) {

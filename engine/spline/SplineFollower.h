@@ -21,6 +21,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/spline/Spline.h"
 
 namespace engine {
@@ -115,3 +116,10 @@ class SplineFollowerService : public Service {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::FollowerPositionMode> {
+  static constexpr EnumName<FollowerPositionMode> values[] = {
+      {FollowerPositionMode::Relative, "Relative"}, {FollowerPositionMode::Absolute, "Absolute"}};
+};

@@ -4,6 +4,8 @@
 // overshoot in between. The library's default ease is OutQuad.
 #pragma once
 
+#include "engine/core/Reflect.h"
+
 #include <string_view>
 
 namespace engine {
@@ -54,3 +56,25 @@ std::string_view EaseName(Ease ease);
 Ease EaseFromName(std::string_view name);
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::Ease> {
+  static constexpr EnumName<Ease> values[] = {
+      {Ease::Linear, "Linear"},          {Ease::InSine, "InSine"},
+      {Ease::OutSine, "OutSine"},        {Ease::InOutSine, "InOutSine"},
+      {Ease::InQuad, "InQuad"},          {Ease::OutQuad, "OutQuad"},
+      {Ease::InOutQuad, "InOutQuad"},    {Ease::InCubic, "InCubic"},
+      {Ease::OutCubic, "OutCubic"},      {Ease::InOutCubic, "InOutCubic"},
+      {Ease::InQuart, "InQuart"},        {Ease::OutQuart, "OutQuart"},
+      {Ease::InOutQuart, "InOutQuart"},  {Ease::InQuint, "InQuint"},
+      {Ease::OutQuint, "OutQuint"},      {Ease::InOutQuint, "InOutQuint"},
+      {Ease::InExpo, "InExpo"},          {Ease::OutExpo, "OutExpo"},
+      {Ease::InOutExpo, "InOutExpo"},    {Ease::InCirc, "InCirc"},
+      {Ease::OutCirc, "OutCirc"},        {Ease::InOutCirc, "InOutCirc"},
+      {Ease::InBack, "InBack"},          {Ease::OutBack, "OutBack"},
+      {Ease::InOutBack, "InOutBack"},    {Ease::InElastic, "InElastic"},
+      {Ease::OutElastic, "OutElastic"},  {Ease::InOutElastic, "InOutElastic"},
+      {Ease::InBounce, "InBounce"},      {Ease::OutBounce, "OutBounce"},
+      {Ease::InOutBounce, "InOutBounce"}};
+};

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 
@@ -152,3 +153,18 @@ class TweenPath : public Component {
 PathTweener DOPath(Transform& transform, const TweenPath& path);
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::PathType> {
+  static constexpr EnumName<PathType> values[] = {{PathType::Linear, "Linear"},
+                                                  {PathType::CatmullRom, "CatmullRom"}};
+};
+
+template <>
+struct engine::EnumNames<engine::PathMode> {
+  static constexpr EnumName<PathMode> values[] = {{PathMode::Ignore, "Ignore"},
+                                                  {PathMode::Full3D, "Full3D"},
+                                                  {PathMode::TopDown2D, "TopDown2D"},
+                                                  {PathMode::Sidescroller2D, "Sidescroller2D"}};
+};

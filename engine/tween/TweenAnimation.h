@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
 #include "engine/tween/TweenShortcuts.h"
 
 namespace engine {
@@ -76,3 +77,15 @@ class TweenAnimation : public Behaviour {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::TweenAnimationType> {
+  static constexpr EnumName<TweenAnimationType> values[] = {
+      {TweenAnimationType::None, "None"},
+      {TweenAnimationType::Move, "Move"},
+      {TweenAnimationType::LocalMove, "LocalMove"},
+      {TweenAnimationType::Rotate, "Rotate"},
+      {TweenAnimationType::LocalRotate, "LocalRotate"},
+      {TweenAnimationType::Scale, "Scale"}};
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/core/Reflect.h"
 
 namespace engine {
 
@@ -104,3 +105,17 @@ Tweener<T> TweenManager::To(const Object& target, std::function<T()> getter,
 }  // namespace engine
 
 #include "engine/tween/Tween.h"
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::LoopType> {
+  static constexpr EnumName<LoopType> values[] = {{LoopType::Restart, "Restart"},
+                                                  {LoopType::Yoyo, "Yoyo"},
+                                                  {LoopType::Incremental, "Incremental"}};
+};
+
+template <>
+struct engine::EnumNames<engine::UpdateType> {
+  static constexpr EnumName<UpdateType> values[] = {
+      {UpdateType::Frame, "Frame"}, {UpdateType::Late, "Late"}, {UpdateType::Physics, "Physics"}};
+};

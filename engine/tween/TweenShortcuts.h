@@ -20,6 +20,7 @@
 // Incremental loops of a Fast rotation restart instead.
 #pragma once
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 
@@ -82,3 +83,12 @@ Tweener<Vector3> DOScale(Transform& transform, float end, float duration);
 Tweener<float> DOTimeScale(const TweenRef& tween, float end, float duration);
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::RotateMode> {
+  static constexpr EnumName<RotateMode> values[] = {{RotateMode::Fast, "Fast"},
+                                                    {RotateMode::FastBeyond360, "FastBeyond360"},
+                                                    {RotateMode::WorldAxisAdd, "WorldAxisAdd"},
+                                                    {RotateMode::LocalAxisAdd, "LocalAxisAdd"}};
+};

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -132,3 +133,40 @@ class WorldText final : public Behaviour {
 };
 
 }  // namespace engine
+
+// Names in data files.
+template <>
+struct engine::EnumNames<engine::Image::Type> {
+  static constexpr EnumName<Image::Type> values[] = {{Image::Type::Simple, "Simple"},
+                                                     {Image::Type::Sliced, "Sliced"},
+                                                     {Image::Type::Tiled, "Tiled"},
+                                                     {Image::Type::Filled, "Filled"}};
+};
+
+template <>
+struct engine::EnumNames<engine::Image::FillMethod> {
+  static constexpr EnumName<Image::FillMethod> values[] = {
+      {Image::FillMethod::Horizontal, "Horizontal"},
+      {Image::FillMethod::Vertical, "Vertical"},
+      {Image::FillMethod::Radial90, "Radial90"},
+      {Image::FillMethod::Radial180, "Radial180"},
+      {Image::FillMethod::Radial360, "Radial360"}};
+};
+
+template <>
+struct engine::EnumNames<engine::FontStyle> {
+  static constexpr EnumName<FontStyle> values[] = {{FontStyle::Normal, "Normal"},
+                                                   {FontStyle::Bold, "Bold"},
+                                                   {FontStyle::Italic, "Italic"},
+                                                   {FontStyle::BoldAndItalic, "BoldAndItalic"}};
+};
+
+template <>
+struct engine::EnumNames<engine::TextAnchor> {
+  static constexpr EnumName<TextAnchor> values[] = {
+      {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+      {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
+      {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+      {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
+      {TextAnchor::LowerRight, "LowerRight"}};
+};
