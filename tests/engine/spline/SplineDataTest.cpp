@@ -12,12 +12,28 @@
 namespace engine {
 namespace {
 
+// A component outside the engine's own files with engine enums in its data:
+// it must read their names as the engine's components do.
+class EasedMover : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("ease", ease);
+    v.Field("mode", mode);
+  }
+  Ease ease = Ease::Linear;
+  FollowerPositionMode mode = FollowerPositionMode::Relative;
+};
+
 class MotionDataTest : public testing::EngineFixture {
  protected:
   MotionDataTest() {
     auto& registry = ctx.Get<ComponentRegistry>();
     RegisterSplineComponents(registry);
     RegisterTweenComponents(registry);
+    registry.Register<EasedMover>("EasedMover");
   }
   std::vector<GameObject*> Build(const std::string& text) {
     CreationBatch batch(ctx);
@@ -25,6 +41,16 @@ class MotionDataTest : public testing::EngineFixture {
     return builder.Build(Json::parse(text), "test.json", nullptr, 1, false).roots;
   }
 };
+
+TEST_F(MotionDataTest, OutsideComponentsReadEngineEnumsByName) {
+  const auto roots = Build(R"({"objects": [{"id": 1, "components": [
+    {"$type": "EasedMover", "ease": "OutExpo", "mode": "Absolute"}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  auto* mover = roots[0]->GetComponent<EasedMover>();
+  ASSERT_NE(mover, nullptr);
+  EXPECT_EQ(mover->ease, Ease::OutExpo);
+  EXPECT_EQ(mover->mode, FollowerPositionMode::Absolute);
+}
 
 TEST_F(MotionDataTest, ComponentsReadTheirFieldsByName) {
   const auto roots = Build(R"({"objects": [
