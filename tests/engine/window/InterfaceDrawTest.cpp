@@ -22,11 +22,12 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
+#include "tests/engine/window/WindowFixture.h"
 
 namespace engine {
 namespace {
 
-constexpr Color kSky{0.2f, 0.4f, 0.6f, 1.0f};
+using testing::kSky;
 constexpr int kSkyR = 51, kSkyG = 102, kSkyB = 153;
 
 class DebugLabel : public Behaviour {
@@ -41,34 +42,22 @@ class DebugLabel : public Behaviour {
   }
 };
 
-class InterfaceFixture : public ::testing::Test {
+class InterfaceFixture : public testing::WindowFixture {
  protected:
+  InterfaceFixture() : WindowFixture("interface_test_") {}
+
   void SetUp() override {
-    ctx.log().SetStderr(false);
-    ctx.log().SetCapture(true);
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     std::string error;
-    host = WindowHost::Open(ctx, WindowSettings{}, error);
-    ASSERT_NE(host, nullptr) << error;
     ui = InterfaceLayer::Attach(ctx, *host, error);
     ASSERT_NE(ui, nullptr) << error;
-    ctx.app().vSyncCount = 0;
-    ctx.Get<RenderSystem>().SetViewSource([](int w, int h) {
-      RenderView v = RenderView::FromPose({0, 0, -10}, math::Identity(), 60.0f,
-                                          static_cast<float>(w) / static_cast<float>(h));
-      v.clearColor = kSky;
-      return std::vector<RenderView>{v};
-    });
-    dir = std::filesystem::temp_directory_path() /
-          ("interface_test_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
     host->RunFrames(3);  // the X server's own map and focus events
   }
   void TearDown() override {
     ctx.DestroyAllImmediate();
-    ui.reset();
-    host.reset();
-    std::filesystem::remove_all(dir);
+    ui.reset();  // before the window it draws in
+    WindowFixture::TearDown();
   }
 
   GameObject& CanvasObject() {
@@ -85,16 +74,6 @@ class InterfaceFixture : public ::testing::Test {
     rt.anchoredPosition = Vector2(r.x, r.y);
     rt.sizeDelta = Vector2(r.width, r.height);
     return go;
-  }
-
-  Bitmap Capture() {
-    const std::string path = (dir / ("frame" + std::to_string(captures++) + ".png")).string();
-    ctx.Get<RenderSystem>().CaptureScreenshot(path);
-    host->RunFrame();
-    Bitmap image;
-    std::string error;
-    EXPECT_TRUE(Bitmap::Load(path, image, error)) << error;
-    return image;
   }
 
   static bool Near(const Bitmap& image, int x, int y, int r, int g, int b, int tolerance = 8) {
@@ -139,11 +118,7 @@ class InterfaceFixture : public ::testing::Test {
     host->RunFrame();
   }
 
-  Context ctx;
-  std::unique_ptr<WindowHost> host;
   std::unique_ptr<InterfaceLayer> ui;
-  std::filesystem::path dir;
-  int captures = 0;
 };
 
 TEST_F(InterfaceFixture, RadialFillQuarterAndTextShowOverTheScene) {

@@ -20,11 +20,12 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/window/WindowHost.h"
+#include "tests/engine/window/WindowFixture.h"
 
 namespace engine {
 namespace {
 
-constexpr Color kSky{0.2f, 0.4f, 0.6f, 1.0f};
+using testing::kSky;
 
 class AppListener : public Behaviour {
  public:
@@ -36,32 +37,8 @@ class AppListener : public Behaviour {
   void OnApplicationQuit() override { log.push_back("quit"); }
 };
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public testing::WindowFixture {
  protected:
-  void SetUp() override {
-    ctx.log().SetStderr(false);
-    ctx.log().SetCapture(true);
-    std::string error;
-    host = WindowHost::Open(ctx, WindowSettings{}, error);
-    ASSERT_NE(host, nullptr) << error;
-    ctx.app().vSyncCount = 0;
-    ctx.Get<RenderSystem>().SetViewSource([this](int w, int h) {
-      RenderView v = RenderView::FromPose(eye, math::Identity(), 60.0f,
-                                          static_cast<float>(w) / static_cast<float>(h));
-      v.clearColor = kSky;
-      return std::vector<RenderView>{v};
-    });
-    dir = std::filesystem::temp_directory_path() /
-          ("window_test_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    ctx.DestroyAllImmediate();
-    host.reset();
-    std::filesystem::remove_all(dir);
-  }
-
   MeshRenderer& Shape(const std::string& name, std::shared_ptr<Mesh> mesh, const Vector3& at,
                       const Color& color, bool lit = false) {
     auto& go = ctx.CreateObject(name);
@@ -89,16 +66,6 @@ class WindowFixture : public ::testing::Test {
     listener.log.clear();
   }
 
-  Bitmap Capture() {
-    const std::string path = (dir / ("frame" + std::to_string(captures++) + ".png")).string();
-    ctx.Get<RenderSystem>().CaptureScreenshot(path);
-    host->RunFrame();
-    Bitmap image;
-    std::string error;
-    EXPECT_TRUE(Bitmap::Load(path, image, error)) << error;
-    return image;
-  }
-
   static void ExpectColour(const Bitmap& image, const Vector2& at, int r, int g, int b,
                            const char* what, int tolerance = 2) {
     const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
@@ -108,12 +75,6 @@ class WindowFixture : public ::testing::Test {
     EXPECT_NEAR(p[1], g, tolerance) << what << " green at " << x << "," << y;
     EXPECT_NEAR(p[2], b, tolerance) << what << " blue at " << x << "," << y;
   }
-
-  Context ctx;
-  std::unique_ptr<WindowHost> host;
-  Vector3 eye{0.0f, 0.0f, -10.0f};
-  std::filesystem::path dir;
-  int captures = 0;
 };
 
 TEST_F(WindowFixture, OpensAPortraitWindowWithAGlContext) {
