@@ -6,18 +6,29 @@
 //   so a crash at any moment leaves the last flushed state whole.
 // - Values are typed: reading a key with another type's getter gives the
 //   default, as for a missing key. Setting a key replaces its value and type.
+//   A stored value its type cannot hold (an int beyond 32 bits, a float
+//   beyond the float range, an unknown type) reads as missing, with a warning.
 // - The file is "<data dir>/store.sqlite". The data directory is the one
 //   given (`SetDataDirectory`, the host's --data-dir), else
 //   $XDG_DATA_HOME/<application>, else ~/.local/share/<application>. It is
-//   opened on first use; a file that is not a sound store (not SQLite, a
-//   failed integrity check, a foreign table) is renamed to
-//   "store.sqlite.damaged-<UTC time>" with an error line naming both files,
-//   and an empty store takes its place. A store that cannot be opened at all
-//   keeps working in memory and logs why.
+//   opened on first use.
+// - Only a file that is not a sound store is set aside: one SQLite reports as
+//   not a database or corrupt, or one holding anything this store did not
+//   make (another table, a kv view or a kv table of another shape, a trigger,
+//   an index). It is renamed to "store.sqlite.damaged-<UTC time>" with an
+//   error line naming both files, and an empty store takes its place; when
+//   the rename fails the file is left in place and the store runs from
+//   memory.
+// - Any other failure (a lock held elsewhere past a 3 s wait, a full disk, a
+//   read-only folder) leaves the file as it is: the store runs from memory,
+//   keeping what it could read, and each flush tries the file again and logs
+//   an error when it fails. A flush that reaches the file again lays the
+//   changes over what the file holds; a file made anew gets every value.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +56,8 @@ class KeyValueStore : public Service {
   std::filesystem::path FilePath() const;
 
   void SetInt(std::string_view key, int value);
+  // A non-finite value is refused with a warning: SQLite keeps no NaN, and
+  // one would fail every later flush.
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   int GetInt(std::string_view key, int defaultValue = 0);
@@ -61,10 +74,28 @@ class KeyValueStore : public Service {
   std::size_t PendingChanges() const { return pending_.size() + (clearAll_ ? 1 : 0); }
 
  private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+  struct CloseDatabase {
+    void operator()(sqlite3* db) const;
+  };
+  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
   void Open();
-  bool OpenFile(const std::filesystem::path& file, std::string& error);
+  // Opens the file and takes in its values; false with the reason (the
+  // store running from memory) when the file cannot be used.
+  bool Attach(std::string& reason, bool& busy);
+  bool SetAside(const std::filesystem::path& file, const std::string& why, std::string& reason);
+  void ReadUntouched(const std::filesystem::path& file);
+  // `file` holds what the file has; the changes not yet written go over it.
+  void Merge(Values file, bool madeAnew);
+  bool Write(std::string& error);
   void Close();
-  void SetAside(const std::filesystem::path& file, const std::string& why);
   void Set(std::string_view key, Value value);
   const Value* Find(std::string_view key);
 
@@ -72,17 +103,17 @@ class KeyValueStore : public Service {
   std::filesystem::path directory_;
   std::string application_ = "towline";
   bool opened_ = false;
-  sqlite3* db_ = nullptr;
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-      return std::hash<std::string_view>{}(key);
-    }
-  };
-  std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+  // `values_` came from the file (with changes since), not from nothing.
+  bool loaded_ = false;
+  Database db_;
+  Values values_;
   // Key -> new value, or none for a deletion.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
   bool clearAll_ = false;
 };
+
+// Why `directory` cannot hold the store (made when missing): not a folder,
+// not makeable or not writable. Empty when it can.
+std::string DataDirectoryProblem(const std::filesystem::path& directory);
 
 }  // namespace engine

@@ -1,19 +1,42 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/data/Clock.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/testing/EngineFixture.h"
+#include "tests/engine/data/FailingVfs.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailingVfs;
+
+// Runs `sql` on `file` straight through SQLite, as another program would.
+void Sql(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error != nullptr ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -35,6 +58,23 @@ class StoreTest : public ::testing::Test {
     Context ctx;
     KeyValueStore& store = ctx.Get<KeyValueStore>();
   };
+
+  // A sound store holding "money" 120 and "name" "truck".
+  void MakeStore() const {
+    Run run(dir);
+    run.store.SetInt("money", 120);
+    run.store.SetString("name", "truck");
+    ASSERT_TRUE(run.store.Flush());
+  }
+  fs::path file() const { return dir / "store.sqlite"; }
+  // Files in `dir` named as set aside.
+  int SetAsideFiles() const {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      n += entry.path().filename().string().find("damaged") != std::string::npos ? 1 : 0;
+    }
+    return n;
+  }
 
   fs::path dir;
 };
@@ -100,17 +140,19 @@ TEST_F(StoreTest, ValuesAreTypedAndDeletesAreFlushedToo) {
 struct Damage {
   const char* what;
   std::string (*bytes)();  // made when the case runs
+  const char* reason;      // in the error line
 };
 
 class DamagedStoreTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedStoreTest, IsSetAsideWithAMessageAndReplacedByAnEmptyStore) {
   fs::create_directories(dir);
-  std::ofstream(dir / "store.sqlite", std::ios::binary) << GetParam().bytes();
+  std::ofstream(file(), std::ios::binary) << GetParam().bytes();
   Run run(dir);
   run.ctx.Get<Clock>().SetFixed(*ParseUtc("2026-01-02T03:04:05Z"));
   EXPECT_FALSE(run.store.HasKey("money"));
   EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Error, "is damaged"));
+  EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Error, GetParam().reason));
   const fs::path aside = dir / "store.sqlite.damaged-2026-01-02T03-04-05Z";
   EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Error, aside.string()));
   ASSERT_TRUE(fs::exists(aside));
@@ -135,16 +177,254 @@ std::string DamagedDatabase() {
     for (int i = 0; i < 200; ++i) s.SetString("key" + std::to_string(i), std::string(100, 'x'));
     s.Flush();
   }
-  std::ifstream in(tmp / "store.sqlite", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = Bytes(tmp / "store.sqlite");
   fs::remove_all(tmp);
   for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedStoreTest,
-                         ::testing::Values(Damage{"Text", NotADatabase},
-                                           Damage{"Pages", DamagedDatabase}),
+// A SQLite file made by another program running `sql`.
+std::string Foreign(const std::string& sql) {
+  const fs::path tmp =
+      fs::temp_directory_path() / ("towline-foreign-" + std::to_string(::getpid()));
+  fs::remove(tmp);
+  Sql(tmp, sql);
+  std::string bytes = Bytes(tmp);
+  fs::remove(tmp);
+  return bytes;
+}
+
+const std::string kStoreTable =
+    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);"
+    "INSERT INTO kv VALUES ('money', 0, 120);";
+
+std::string OtherTables() { return Foreign(kStoreTable + "CREATE TABLE players (name TEXT);"); }
+std::string KvView() { return Foreign("CREATE VIEW kv AS SELECT 'money' AS key, 0, 120"); }
+std::string BlockingTrigger() {
+  return Foreign(kStoreTable +
+                 "CREATE TRIGGER keep BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END;");
+}
+std::string KvOfAnotherShape() { return Foreign("CREATE TABLE kv (key TEXT PRIMARY KEY, value)"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStoreTest,
+    ::testing::Values(Damage{"Text", NotADatabase, "not a database"},
+                      Damage{"Pages", DamagedDatabase, "integrity check"},
+                      Damage{"OtherTables", OtherTables, "the table players"},
+                      Damage{"KvView", KvView, "kv is a view"},
+                      Damage{"BlockingTrigger", BlockingTrigger, "the trigger keep"},
+                      Damage{"KvOfAnotherShape", KvOfAnotherShape, "another shape"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StoreTest, ADamagedFileThatCannotBeMovedIsLeftInPlaceAndTheStoreRunsFromMemory) {
+  // A folder with something in it where the file would go: the rename fails.
+  fs::create_directories(dir / "store.sqlite.damaged-2026-01-02T03-04-05Z" / "taken");
+  std::ofstream(file(), std::ios::binary) << NotADatabase();
+  Run run(dir);
+  run.ctx.Get<Clock>().SetFixed(*ParseUtc("2026-01-02T03:04:05Z"));
+  run.store.SetInt("money", 3);
+  EXPECT_EQ(run.store.GetInt("money"), 3);
+  const Logger& log = run.ctx.log();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "could not be set aside"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "left in place"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "in memory only"));
+  EXPECT_FALSE(log.Contains("it was set aside"));
+  EXPECT_FALSE(run.store.Flush());
+  EXPECT_EQ(Bytes(file()), NotADatabase());
+}
+
+struct Stored {
+  const char* what;
+  const char* type;  // SQL literals
+  const char* value;
+};
+
+class OutOfRangeTest : public StoreTest, public ::testing::WithParamInterface<Stored> {};
+
+TEST_P(OutOfRangeTest, AValueItsTypeCannotHoldReadsAsMissingWithAWarning) {
+  MakeStore();
+  Sql(file(), std::string("INSERT INTO kv VALUES ('odd', ") + GetParam().type + ", " +
+                  GetParam().value + ")");
+  Run run(dir);
+  EXPECT_FALSE(run.store.HasKey("odd"));
+  EXPECT_EQ(run.store.GetInt("odd", 5), 5);
+  EXPECT_EQ(run.store.GetFloat("odd", 5.0f), 5.0f);
+  EXPECT_EQ(run.store.GetString("odd", "five"), "five");
+  EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Warning, "\"odd\""));
+  EXPECT_FALSE(run.ctx.log().Contains(LogLevel::Error, ""));
+  EXPECT_EQ(run.store.GetInt("money"), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeTest,
+                         ::testing::Values(Stored{"IntOf64Bits", "0", "9223372036854775807"},
+                                           Stored{"IntAbove32Bits", "0", "2147483648"},
+                                           Stored{"IntBelow32Bits", "0", "-2147483649"},
+                                           Stored{"IntHeldAsReal", "0", "2.5"},
+                                           Stored{"FloatBeyondFloats", "1", "1e308"},
+                                           Stored{"FloatBelowFloats", "1", "-3.5e38"},
+                                           Stored{"StringHeldAsBlob", "2", "x'00ff'"},
+                                           Stored{"UnknownType", "7", "1"},
+                                           Stored{"TypeOf64Bits", "4294967296", "1"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StoreTest, NumbersAtTheEdgeOfTheirRangeReadBack) {
+  {
+    Run run(dir);
+    run.store.SetInt("max", INT_MAX);
+    run.store.SetInt("min", INT_MIN);
+    run.store.SetFloat("big", FLT_MAX);
+    run.store.SetFloat("low", -FLT_MAX);
+    ASSERT_TRUE(run.store.Flush());
+  }
+  Run run(dir);
+  EXPECT_EQ(run.store.GetInt("max"), INT_MAX);
+  EXPECT_EQ(run.store.GetInt("min"), INT_MIN);
+  EXPECT_EQ(run.store.GetFloat("big"), FLT_MAX);
+  EXPECT_EQ(run.store.GetFloat("low"), -FLT_MAX);
+  EXPECT_FALSE(run.ctx.log().Contains(""));
+}
+
+TEST_F(StoreTest, NonFiniteFloatsAreRefusedSoLaterFlushesStillWrite) {
+  {
+    Run run(dir);
+    run.store.SetFloat("volume", 0.5f);
+    run.store.SetFloat("volume", std::numeric_limits<float>::quiet_NaN());
+    run.store.SetFloat("speed", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(run.ctx.log().Count("is not set"), 2);
+    EXPECT_EQ(run.store.GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(run.store.HasKey("speed"));
+    run.store.SetInt("money", 1);
+    ASSERT_TRUE(run.store.Flush());
+  }
+  Run run(dir);
+  EXPECT_EQ(run.store.GetInt("money"), 1);
+  EXPECT_EQ(run.store.GetFloat("volume"), 0.5f);
+}
+
+struct DeviceCase {
+  const char* what;
+  FailingVfs::Fault fault;
+  bool fromStart;  // already failing when the store opens
+};
+
+class FailingDeviceTest : public StoreTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(FailingDeviceTest, KeepsTheFileAndWritesEverythingOnceTheDeviceWorks) {
+  MakeStore();
+  FailingVfs vfs;
+  {
+    Run run(dir);
+    auto& s = run.store;
+    if (GetParam().fromStart) vfs.Set(GetParam().fault);
+    EXPECT_EQ(s.GetInt("money"), 120);
+    EXPECT_EQ(run.ctx.log().Count("cannot open"), GetParam().fromStart ? 1 : 0);
+    vfs.Set(GetParam().fault);
+    s.SetInt("stars", 3);
+    s.DeleteKey("name");
+    EXPECT_FALSE(s.Flush());
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(run.ctx.log().Count("flush failed"), 2);
+    EXPECT_EQ(s.GetInt("money"), 120);
+    EXPECT_EQ(s.GetInt("stars"), 3);
+    EXPECT_FALSE(s.HasKey("name"));
+    EXPECT_FALSE(run.ctx.log().Contains("damaged"));
+    EXPECT_EQ(SetAsideFiles(), 0);
+    vfs.Set(FailingVfs::Fault::kNone);
+    EXPECT_TRUE(s.Flush());
+  }
+  Run again(dir);
+  EXPECT_EQ(again.store.GetInt("money"), 120);
+  EXPECT_EQ(again.store.GetInt("stars"), 3);
+  EXPECT_FALSE(again.store.HasKey("name"));
+  EXPECT_FALSE(again.ctx.log().Contains(LogLevel::Error, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingDeviceTest,
+    ::testing::Values(DeviceCase{"FullDiskAtStart", FailingVfs::Fault::kFull, true},
+                      DeviceCase{"FullDiskAtFlush", FailingVfs::Fault::kFull, false},
+                      DeviceCase{"BrokenDeviceAtFlush", FailingVfs::Fault::kDevice, false},
+                      DeviceCase{"ReadOnlyFolderAtStart", FailingVfs::Fault::kReadOnlyFolder,
+                                 true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Another process holding the store's write lock until released.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      sqlite3* db = nullptr;
+      sqlite3_open(file.c_str(), &db);
+      if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(1);
+      char c = 'x';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+      while (::read(release_[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char c = 0;
+    holding_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool holding() const { return holding_; }
+  void Release() {
+    if (child_ <= 0) return;
+    ::close(release_[1]);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool holding_ = false;
+};
+
+struct LockCase {
+  const char* what;
+  const char* journal;  // the file's journal mode
+  bool readable;        // while the lock is held
+};
+
+class LockedStoreTest : public StoreTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockedStoreTest, WaitsThenRunsFromMemoryAndWritesOnceTheLockIsGone) {
+  MakeStore();
+  Sql(file(), std::string("PRAGMA journal_mode=") + GetParam().journal);
+  LockHolder lock(file());
+  ASSERT_TRUE(lock.holding());
+  {
+    Run run(dir);
+    auto& s = run.store;
+    EXPECT_EQ(s.GetInt("money", -1), GetParam().readable ? 120 : -1);
+    EXPECT_EQ(run.ctx.log().Count("database is locked"), GetParam().readable ? 0 : 1);
+    s.SetInt("stars", 3);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Error, "flush failed"));
+    lock.Release();
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(s.GetInt("money"), 120);
+  }
+  Run again(dir);
+  EXPECT_EQ(again.store.GetInt("money"), 120);
+  EXPECT_EQ(again.store.GetInt("stars"), 3);
+  EXPECT_EQ(SetAsideFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockedStoreTest,
+                         ::testing::Values(LockCase{"WriteAheadLog", "WAL", true},
+                                           LockCase{"RollbackJournal", "DELETE", false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(StoreTest, DefaultDirectoryFollowsXdg) {
