@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <system_error>
 
 #include "engine/data/Clock.h"
@@ -116,13 +117,12 @@ std::optional<Trouble> QuickCheck(sqlite3* db) {
   if (sqlite3_step(check.get()) != SQLITE_ROW) return FromDatabase(db);
   const std::string verdict = check.Text(0);
   if (verdict == "ok") return std::nullopt;
-  // The first finding is enough for a log line; the header line is not one.
-  std::string first = verdict.substr(0, verdict.find('\n'));
-  if (first.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos) {
-    const std::string rest = verdict.substr(verdict.find('\n') + 1);
-    first = rest.substr(0, rest.find('\n'));
+  // One finding is enough for a log line; the heading is not one.
+  std::istringstream lines(verdict);
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("***", 0) == 0) {
   }
-  return Damage("it fails the integrity check: " + first);
+  return Damage("it fails the integrity check: " + line);
 }
 
 std::optional<Trouble> Inspect(sqlite3* db, bool& empty) {

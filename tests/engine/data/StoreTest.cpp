@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "engine/data/Clock.h"
 #include "engine/data/KeyValueStore.h"
@@ -32,6 +33,11 @@ void Sql(const fs::path& file, const std::string& sql) {
   sqlite3_free(error);
   sqlite3_close(db);
 }
+
+// Table rows print as their name.
+template <typename Row>
+requires requires(const Row& row) { row.what; }
+void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -237,52 +243,49 @@ struct Stored {
   const char* what;
   const char* type;  // SQL literals
   const char* value;
+  std::optional<double> reads;  // none: reads as missing
 };
 
-class OutOfRangeTest : public StoreTest, public ::testing::WithParamInterface<Stored> {};
+class StoredValueTest : public StoreTest, public ::testing::WithParamInterface<Stored> {};
 
-TEST_P(OutOfRangeTest, AValueItsTypeCannotHoldReadsAsMissingWithAWarning) {
+TEST_P(StoredValueTest, ReadsBackOnlyWhatItsTypeCanHold) {
   MakeStore();
-  Sql(file(), std::string("INSERT INTO kv VALUES ('odd', ") + GetParam().type + ", " +
-                  GetParam().value + ")");
+  const Stored& row = GetParam();
+  Sql(file(), std::string("INSERT INTO kv VALUES ('odd', ") + row.type + ", " + row.value + ")");
   Run run(dir);
+  EXPECT_EQ(run.store.GetInt("money"), 120);
+  EXPECT_FALSE(run.ctx.log().Contains(LogLevel::Error, ""));
+  if (row.reads) {
+    const double read = std::string(row.type) == "0"
+                            ? static_cast<double>(run.store.GetInt("odd"))
+                            : static_cast<double>(run.store.GetFloat("odd"));
+    EXPECT_EQ(read, *row.reads);
+    EXPECT_FALSE(run.ctx.log().Contains(""));
+    return;
+  }
   EXPECT_FALSE(run.store.HasKey("odd"));
   EXPECT_EQ(run.store.GetInt("odd", 5), 5);
   EXPECT_EQ(run.store.GetFloat("odd", 5.0f), 5.0f);
   EXPECT_EQ(run.store.GetString("odd", "five"), "five");
   EXPECT_TRUE(run.ctx.log().Contains(LogLevel::Warning, "\"odd\""));
-  EXPECT_FALSE(run.ctx.log().Contains(LogLevel::Error, ""));
-  EXPECT_EQ(run.store.GetInt("money"), 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeTest,
-                         ::testing::Values(Stored{"IntOf64Bits", "0", "9223372036854775807"},
-                                           Stored{"IntAbove32Bits", "0", "2147483648"},
-                                           Stored{"IntBelow32Bits", "0", "-2147483649"},
-                                           Stored{"IntHeldAsReal", "0", "2.5"},
-                                           Stored{"FloatBeyondFloats", "1", "1e308"},
-                                           Stored{"FloatBelowFloats", "1", "-3.5e38"},
-                                           Stored{"StringHeldAsBlob", "2", "x'00ff'"},
-                                           Stored{"UnknownType", "7", "1"},
-                                           Stored{"TypeOf64Bits", "4294967296", "1"}),
-                         [](const auto& info) { return std::string(info.param.what); });
-
-TEST_F(StoreTest, NumbersAtTheEdgeOfTheirRangeReadBack) {
-  {
-    Run run(dir);
-    run.store.SetInt("max", INT_MAX);
-    run.store.SetInt("min", INT_MIN);
-    run.store.SetFloat("big", FLT_MAX);
-    run.store.SetFloat("low", -FLT_MAX);
-    ASSERT_TRUE(run.store.Flush());
-  }
-  Run run(dir);
-  EXPECT_EQ(run.store.GetInt("max"), INT_MAX);
-  EXPECT_EQ(run.store.GetInt("min"), INT_MIN);
-  EXPECT_EQ(run.store.GetFloat("big"), FLT_MAX);
-  EXPECT_EQ(run.store.GetFloat("low"), -FLT_MAX);
-  EXPECT_FALSE(run.ctx.log().Contains(""));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredValueTest,
+    ::testing::Values(Stored{"IntAtItsTop", "0", "2147483647", INT_MAX},
+                      Stored{"IntAtItsBottom", "0", "-2147483648", INT_MIN},
+                      Stored{"FloatAtItsTop", "1", "3.4028234663852886e38", FLT_MAX},
+                      Stored{"FloatAtItsBottom", "1", "-3.4028234663852886e38", -FLT_MAX},
+                      Stored{"IntOf64Bits", "0", "9223372036854775807", std::nullopt},
+                      Stored{"IntAbove32Bits", "0", "2147483648", std::nullopt},
+                      Stored{"IntBelow32Bits", "0", "-2147483649", std::nullopt},
+                      Stored{"IntHeldAsReal", "0", "2.5", std::nullopt},
+                      Stored{"FloatBeyondFloats", "1", "1e308", std::nullopt},
+                      Stored{"FloatBelowFloats", "1", "-3.5e38", std::nullopt},
+                      Stored{"StringHeldAsBlob", "2", "x'00ff'", std::nullopt},
+                      Stored{"UnknownType", "7", "1", std::nullopt},
+                      Stored{"TypeOf64Bits", "4294967296", "1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(StoreTest, NonFiniteFloatsAreRefusedSoLaterFlushesStillWrite) {
   {
