@@ -6,6 +6,7 @@
 
 #include "apps/play/GameRun.h"
 #include "apps/runner/Options.h"
+#include "engine/data/KeyValueStore.h"
 #include "engine/window/WindowHost.h"
 
 namespace {
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(towline::app::UsageText().c_str(), stdout);
     return 0;
+  }
+  if (!options.dataDir.empty()) {
+    const std::string why = engine::DataDirectoryProblem(options.dataDir);
+    if (!why.empty()) return Fail("--data-dir " + why);
   }
   const bool window = !options.headless && engine::DisplayAvailable();
   // Leak checkers report at exit, when a closed window has already unloaded

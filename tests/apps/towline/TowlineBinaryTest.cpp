@@ -103,6 +103,32 @@ TEST_F(TowlineBinaryTest, BadRunsEndWithTheirReasonLast) {
   }
 }
 
+TEST_F(TowlineBinaryTest, ADataDirThatIsNoUsableFolderEndsTheRunBeforeItPlays) {
+  Write("a-file", "not a folder");
+  struct Row {
+    std::string dataDir;
+    std::string reason;
+  };
+  const std::vector<Row> rows = {
+      {(dir / "a-file").string(), "is not a folder"},
+      {"/proc", "is not writable"},  // not even for root
+      {"/dev/null/x", "cannot be made"},
+  };
+  const fs::path trace = dir / "t.jsonl";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dataDir);
+    EXPECT_NE(Run("--headless --frames 1 --data-dir " + row.dataDir + " --trace " + trace.string()),
+              0);
+    const std::string last = LastErrorLine();
+    EXPECT_EQ(last.rfind("towline: --data-dir '" + row.dataDir + "' ", 0), 0u) << last;
+    EXPECT_NE(last.find(row.reason), std::string::npos) << last;
+    EXPECT_FALSE(fs::exists(trace));
+  }
+  const fs::path fresh = dir / "new" / "folder";
+  EXPECT_EQ(Run("--headless --frames 1 --data-dir " + fresh.string()), 0) << Read("err.txt");
+  EXPECT_TRUE(fs::is_directory(fresh));
+}
+
 TEST_F(TowlineBinaryTest, FramesAndSecondsBoundTheRun) {
   const std::string trace = (dir / "t.jsonl").string();
   ASSERT_EQ(Run("--headless --frames 30 --trace " + trace), 0) << Read("err.txt");
