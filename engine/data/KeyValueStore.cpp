@@ -28,10 +28,7 @@ constexpr int kBusyTimeoutMs = 3000;
 constexpr std::string_view kTable =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)";
 
-struct Closer {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, Closer>;
+using Connection = std::unique_ptr<sqlite3, SqliteClose>;
 
 // Why a file could not be used. Only damage sets the file aside; a busy file
 // is not read around, since someone is writing it.
@@ -167,15 +164,14 @@ std::optional<KeyValueStore::Value> Decode(const Statement& read) {
   }
 }
 
-template <typename Map>
-std::optional<Trouble> ReadValues(sqlite3* db, Map& values, Logger& log) {
+std::optional<Trouble> ReadValues(sqlite3* db, KeyValueStore::Entries& values, Logger& log) {
   Statement read(db, "SELECT key, type, value FROM kv");
   if (!read.ok()) return FromDatabase(db);
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
     std::string key = read.Text(0);
     if (auto value = Decode(read)) {
-      values.insert_or_assign(std::move(key), std::move(*value));
+      values.emplace_back(std::move(key), std::move(*value));
       continue;
     }
     log.Warning("key-value store: \"" + key + "\" holds " + Describe(read) + " as type " +
@@ -199,9 +195,8 @@ std::optional<Trouble> Connect(const std::string& name, int flags, Connection& d
 
 // Opens the store file for reading and writing, making it when missing, and
 // reads its values; nothing is changed in a file that is not a sound store.
-template <typename Map>
-std::optional<Trouble> OpenStore(const fs::path& file, Connection& db, Map& values, bool& madeAnew,
-                                 Logger& log) {
+std::optional<Trouble> OpenStore(const fs::path& file, Connection& db,
+                                 KeyValueStore::Entries& values, bool& madeAnew, Logger& log) {
   if (auto t = Connect(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) return t;
   bool empty = false;
   if (auto t = Inspect(db.get(), empty)) return t;
@@ -237,7 +232,7 @@ fs::path Beside(const fs::path& file, const char* suffix) {
 
 }  // namespace
 
-void KeyValueStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteClose::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 KeyValueStore::KeyValueStore(Context& context) : context_(context) {}
 
@@ -304,7 +299,7 @@ bool KeyValueStore::SetAside(const fs::path& file, const std::string& why, std::
 bool KeyValueStore::Attach(std::string& reason, bool& busy) {
   const fs::path file = FilePath();
   Connection db;
-  Values values;
+  Entries values;
   bool madeAnew = false;
   auto trouble = OpenStore(file, db, values, madeAnew, context_.log());
   if (trouble && trouble->kind == Trouble::kDamage) {
@@ -318,12 +313,12 @@ bool KeyValueStore::Attach(std::string& reason, bool& busy) {
     reason = "cannot open " + file.string() + " (" + trouble->reason + "); it was left as it is";
     return false;
   }
-  db_.reset(db.release());
+  db_ = std::move(db);
   Merge(std::move(values), madeAnew);
   return true;
 }
 
-void KeyValueStore::Merge(Values file, bool madeAnew) {
+void KeyValueStore::Merge(Entries entries, bool madeAnew) {
   if (madeAnew && loaded_) {
     // What was read before belongs in the new file too.
     pending_.clear();
@@ -331,7 +326,11 @@ void KeyValueStore::Merge(Values file, bool madeAnew) {
     for (const auto& [key, value] : values_) pending_.insert_or_assign(key, value);
     return;
   }
-  if (clearAll_) file.clear();
+  Values file;
+  if (!clearAll_) {
+    for (auto& entry : entries)
+      file.insert_or_assign(std::move(entry.first), std::move(entry.second));
+  }
   for (const auto& [key, change] : pending_) {
     if (change.has_value()) {
       file.insert_or_assign(key, *change);
@@ -355,7 +354,7 @@ void KeyValueStore::ReadUntouched(const fs::path& file) {
   const std::string uri = "file:" + UriPath(fs::absolute(file, ec).string()) + "?immutable=1";
   if (Connect(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db)) return;
   bool empty = false;
-  Values values;
+  Entries values;
   if (Inspect(db.get(), empty) || empty || ReadValues(db.get(), values, context_.log())) return;
   Merge(std::move(values), false);
 }
@@ -471,7 +470,12 @@ bool KeyValueStore::Write(std::string& error) {
 }
 
 bool KeyValueStore::Flush() {
-  Open();
+  // A first open that fails has just said why; trying again at once would
+  // only wait and say it twice.
+  if (!opened_) {
+    Open();
+    if (db_ == nullptr) return false;
+  }
   if (pending_.empty() && !clearAll_ && db_ != nullptr) return true;
   std::string error;
   bool busy = false;

@@ -33,7 +33,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Context.h"
 
@@ -41,9 +43,15 @@ struct sqlite3;
 
 namespace engine {
 
+// Closes a SQLite connection, for owning pointers.
+struct SqliteClose {
+  void operator()(sqlite3* db) const;
+};
+
 class KeyValueStore : public Service {
  public:
   using Value = std::variant<int, float, std::string>;
+  using Entries = std::vector<std::pair<std::string, Value>>;
 
   explicit KeyValueStore(Context& context);
   ~KeyValueStore() override;
@@ -81,10 +89,6 @@ class KeyValueStore : public Service {
     }
   };
   using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-  struct CloseDatabase {
-    void operator()(sqlite3* db) const;
-  };
-  using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
   void Open();
   // Opens the file and takes in its values; false with the reason (the
@@ -93,7 +97,7 @@ class KeyValueStore : public Service {
   bool SetAside(const std::filesystem::path& file, const std::string& why, std::string& reason);
   void ReadUntouched(const std::filesystem::path& file);
   // `file` holds what the file has; the changes not yet written go over it.
-  void Merge(Values file, bool madeAnew);
+  void Merge(Entries file, bool madeAnew);
   bool Write(std::string& error);
   void Close();
   void Set(std::string_view key, Value value);
@@ -105,7 +109,7 @@ class KeyValueStore : public Service {
   bool opened_ = false;
   // `values_` came from the file (with changes since), not from nothing.
   bool loaded_ = false;
-  Database db_;
+  std::unique_ptr<sqlite3, SqliteClose> db_;
   Values values_;
   // Key -> new value, or none for a deletion.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;

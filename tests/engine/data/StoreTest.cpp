@@ -351,6 +351,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(StoreTest, AFileGoneWhileFlushesFailIsMadeAgainWithEveryValue) {
+  MakeStore();
+  FailingVfs vfs;
+  Run run(dir);
+  EXPECT_EQ(run.store.GetInt("money"), 120);
+  vfs.Set(FailingVfs::Fault::kFull);
+  run.store.SetInt("stars", 3);
+  EXPECT_FALSE(run.store.Flush());
+  for (const char* name : {"store.sqlite", "store.sqlite-wal", "store.sqlite-shm"}) {
+    fs::remove(dir / name);
+  }
+  vfs.Set(FailingVfs::Fault::kNone);
+  EXPECT_TRUE(run.store.Flush());
+  Run again(dir);
+  EXPECT_EQ(again.store.GetInt("money"), 120);
+  EXPECT_EQ(again.store.GetString("name"), "truck");
+  EXPECT_EQ(again.store.GetInt("stars"), 3);
+}
+
 // Another process holding the store's write lock until released.
 class LockHolder {
  public:
