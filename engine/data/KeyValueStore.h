@@ -96,7 +96,7 @@ class KeyValueStore : public Service {
   bool Attach(std::string& reason, bool& busy);
   bool SetAside(const std::filesystem::path& file, const std::string& why, std::string& reason);
   void ReadUntouched(const std::filesystem::path& file);
-  // `file` holds what the file has; the changes not yet written go over it.
+  // `entries` are what the file holds; the changes not yet written go over them.
   void Merge(Entries file, bool madeAnew);
   bool Write(std::string& error);
   void Close();
