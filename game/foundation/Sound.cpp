@@ -57,7 +57,8 @@ SoundModule::SoundModule(const SoundModule& other)
     : PlaySound(other.PlaySound),
       Taptic(other.Taptic),
       Frequency(other.Frequency),
-      VolumeScale(other.VolumeScale) {}
+      VolumeScale(other.VolumeScale),
+      _playSoundAsset(other._playSoundAsset) {}
 
 SoundModule& SoundModule::operator=(const SoundModule& other) {
   if (this != &other) {
@@ -65,6 +66,7 @@ SoundModule& SoundModule::operator=(const SoundModule& other) {
     Taptic = other.Taptic;
     Frequency = other.Frequency;
     VolumeScale = other.VolumeScale;
+    _playSoundAsset = other._playSoundAsset;
   }
   return *this;
 }
@@ -83,7 +85,13 @@ void SoundModule::Init(const engine::Object& owner) {
   });
 }
 
+void SoundModule::TakeClipFromData() {
+  if (PlaySound || _playSoundAsset.Get() == nullptr) return;
+  PlaySound = const_cast<engine::AudioClip*>(_playSoundAsset.Get())->weak_from_this().lock();
+}
+
 void SoundModule::PlayOnce() {
+  TakeClipFromData();
   if (TarselGameSettings::IsEnableSound() && PlaySound) {
     if (SoundController* controller = SoundController::Instance()) {
       if (engine::AudioSource* source = controller->AudioSrc()) {

@@ -76,12 +76,13 @@ class SoundModule {
 
   template <class V>
   void Visit(V& v) {
-    v.Field("PlaySound", PlaySound);
+    v.Field("PlaySound", _playSoundAsset);
     v.Field("Taptic", Taptic);
     v.Field("Frequency", Frequency);
     v.Field("VolumeScale", VolumeScale);
   }
 
+  // Set in code, or taken from the clip named in data at the first play.
   engine::AudioClipRef PlaySound;
   TapticModule Taptic{TapticMode::Medium};
   float Frequency = 0.0f;
@@ -90,8 +91,10 @@ class SoundModule {
 
  private:
   void Repeat(float delay, float period, int loops);
+  void TakeClipFromData();
   const engine::Object* Owner() const;
 
+  engine::AssetRef<engine::AudioClip> _playSoundAsset;
   std::shared_ptr<engine::detail::Anchor> owner_;
   // Handlers reach the module through this, so one that outlives it (a
   // module moved within its owner) calls nothing.

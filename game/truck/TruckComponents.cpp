@@ -2,7 +2,20 @@
 
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
+#include "game/truck/BaseTakeCarProgress.h"
+#include "game/truck/BaseWheel.h"
+#include "game/truck/CarButton.h"
+#include "game/truck/CarIcon.h"
+#include "game/truck/CarSkin.h"
+#include "game/truck/CarVisualModule.h"
+#include "game/truck/CollectableCar.h"
+#include "game/truck/CollectebleTruck.h"
+#include "game/truck/DeformablePart.h"
 #include "game/truck/DriveFixture.h"
+#include "game/truck/LocalPress.h"
+#include "game/truck/LookAtCamera.h"
+#include "game/truck/PlayerCounter.h"
+#include "game/truck/RvCharAnimator.h"
 #include "game/truck/WaySelectModule.h"
 
 namespace towline {
@@ -51,17 +64,56 @@ void RegisterDriveOperations(engine::Operations& ops) {
   ops.Register<DriveFixture>("Init", [](DriveFixture& f, const Arg&) { f.Init(); });
 }
 
+void RegisterCarComponents(engine::ComponentRegistry& registry) {
+  registry.Register<LookAtCamera>("LookAtCamera");
+  registry.Register<LookAtCameraWithConstrains>("LookAtCameraWithConstrains");
+  registry.Register<PlayerMoneyCounter>("PlayerMoneyCounter");
+  registry.Register<DamageCoast>("DamageCoast");
+  registry.Register<AdditionalHeightObject>("AdditionalHeightObject");
+  registry.Register<CarIcon>("CarIcon");
+  registry.Register<BaseWheel>("BaseWheel");
+  registry.Register<PlayerProgress>("PlayerProgress");
+  registry.Register<PassBarrierProgress>("PassBarrierProgress");
+  registry.Register<LocalPress>("LocalPress");
+  registry.Register<LocalPressPart>("LocalPressPart");
+  registry.Register<DeformablePart>("DeformablePart");
+  registry.Register<ImpactDeformable>("ImpactDeformable");
+  registry.Register<CarSkin>("CarSkin");
+  registry.Register<CarVisualModule>("CarVisualModule");
+  registry.Register<CollectableCar>("CollectableCar");
+  registry.Register<CollectebleTruck>("CollectebleTruck");
+  registry.Register<PlayerBody>("PlayerBody");
+  registry.Register<TruckBody>("TruckBody");
+  registry.Register<MoneyInBody>("MoneyInBody");
+  registry.Register<CarButton>("CarButton");
+  registry.Register<RvCharAnimator>("RvCharAnimator");
+}
+
+void RegisterCarOperations(engine::Operations& ops) {
+  ops.Register<CollectableCar>("ShowRvForUnlimitedCapacity", [](CollectableCar& c, const Arg&) {
+    c.ShowRvForUnlimitedCapacity();
+  });
+  ops.Register<CollectableCar>("DeformCar",
+                               [](CollectableCar& c, const Arg& a) { c.DeformCar(FloatOf(a)); });
+  ops.Register<PassBarrierProgress>(
+      "EmptyProgress", [](PassBarrierProgress& p, const Arg& a) { p.EmptyProgress(BoolOf(a)); });
+  ops.Register<PlayerCounter>("SetActive",
+                              [](PlayerCounter& c, const Arg& a) { c.SetActive(BoolOf(a)); });
+}
+
 }  // namespace
 
 void RegisterTruckComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<WaySelectModule>("WaySelectModule");
   registry.Register<DriveFixture>("DriveFixture");
+  RegisterCarComponents(registry);
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<WaySelectModule>("SetWayIndex",
                                 [](WaySelectModule& w, const Arg& a) { w.SetWayIndex(IntOf(a)); });
   RegisterDriveOperations(ops);
+  RegisterCarOperations(ops);
 }
 
 }  // namespace towline

@@ -6,7 +6,8 @@
 
 namespace towline {
 
-// WaySelectModule, DriveFixture.
+// WaySelectModule, DriveFixture, the camera-facing counters and rings, the
+// cars with their looks and presses, and the money body.
 void RegisterTruckComponents(engine::Context& context);
 
 }  // namespace towline
