@@ -30,14 +30,17 @@ class CarTestBase : public RoadTestBase {
   // A look template named `name` with chain length `length`, gap `offset`.
   engine::AssetRef<engine::Prefab> Look(const std::string& name, float length = 4.0f,
                                         float offset = 0.5f, float height = 0.5f) {
-    engine::Json doc = {
-        {"objects",
-         {{{"id", 1},
-           {"name", name},
-           {"components",
-            {{{"$type", "CarSkin"}, {"_length", length}, {"_offset", offset}, {"height", height}}}}}}}};
+    engine::Json doc = {{"objects",
+                         {{{"id", 1},
+                           {"name", name},
+                           {"components",
+                            {{{"$type", "CarSkin"},
+                              {"_length", length},
+                              {"_offset", offset},
+                              {"height", height}}}}}}}};
     const std::string path = "test/" + name + ".json";
-    prefabs.push_back(std::make_unique<engine::Prefab>(ctx.Get<engine::AssetRegistry>(), path, doc));
+    prefabs.push_back(
+        std::make_unique<engine::Prefab>(ctx.Get<engine::AssetRegistry>(), path, doc));
     return engine::AssetRef<engine::Prefab>(path, prefabs.back().get());
   }
   SkinGroup Group(int start, std::vector<engine::AssetRef<engine::Prefab>> looks) {

@@ -193,6 +193,30 @@ TEST_F(CarTest, TfIsTheShareOfTheRoadAndZeroWithoutARoad) {
   EXPECT_NEAR(car.TF(), 0.5f, 1e-4f);
 }
 
+TEST_F(CarTest, ACarWithNothingSetSkipsEveryMissingPart) {
+  engine::GameObject& object = Make("bare");
+  auto& car = object.AddComponent<CollectableCar>();
+  auto& other = Make("other").AddComponent<CollectableCar>();
+  host.RunFrames(2);
+  car.Init(road, [] { return 1.0f; });
+  car.ConnectTo(&other, false);
+  car.SetRotation(true);
+  car.AddCarAnimation(nullptr);
+  car.DeformCar(0.5f);
+  car.RemovePrice(5, true);
+  car.Push({0, 1, 0}, 2.0f);
+  car.EnableHighlight(true);
+  car.SetUnlimitedCapacityRvAvaible(true);
+  car.ShowRvForUnlimitedCapacity();
+  car.GenerateCarSkin();
+  EXPECT_EQ(car.GetTakePoint(), nullptr);
+  EXPECT_EQ(car.Height(), 0.0f);
+  car.StopMove();
+  car.ThrowOut();
+  host.RunSeconds(2.5);
+  EXPECT_EQ(ctx.FindObject("bare"), nullptr);
+}
+
 // A level that writes its cars' prices in its own creation call.
 class PriceWriter : public engine::Behaviour {
  public:

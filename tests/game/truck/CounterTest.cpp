@@ -102,12 +102,11 @@ TEST_P(CounterLiftTest, ThePivotRisesOnceByTheTallestShownExtra) {
   EXPECT_FLOAT_EQ(pivot->transform().localPosition().y, GetParam().y);  // once
 }
 
-INSTANTIATE_TEST_SUITE_P(Extras, CounterLiftTest,
-                         ::testing::Values(LiftCase{false, {{2.0f, true}}, 9.0f},
-                                           LiftCase{true, {}, 0.0f},
-                                           LiftCase{true, {{2.0f, false}}, 0.0f},
-                                           LiftCase{true, {{1.0f, true}, {3.0f, false}, {2.0f, true}},
-                                                    2.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Extras, CounterLiftTest,
+    ::testing::Values(LiftCase{false, {{2.0f, true}}, 9.0f}, LiftCase{true, {}, 0.0f},
+                      LiftCase{true, {{2.0f, false}}, 0.0f},
+                      LiftCase{true, {{1.0f, true}, {3.0f, false}, {2.0f, true}}, 2.0f}));
 
 TEST_F(CounterTest, AWidgetWaitsForACameraThenFacesItWithOneRoutine) {
   engine::GameObject& widget = Make("widget");

@@ -1,0 +1,94 @@
+// Every prefab of the road's cars and widgets loads, copies, and holds the
+// parts its components name.
+#include <filesystem>
+
+#include "apps/play/GameSetup.h"
+#include "engine/data/AssetRegistry.h"
+#include "engine/data/Prefab.h"
+#include "engine/testing/EngineFixture.h"
+#include "game/truck/BaseTakeCarProgress.h"
+#include "game/truck/CollectableCar.h"
+
+namespace towline {
+namespace {
+
+class PrefabTest : public engine::testing::EngineFixture {
+ protected:
+  PrefabTest() { app::RegisterGameTypes(ctx); }
+  engine::GameObject* Spawn(const std::string& path) {
+    engine::Prefab* prefab = ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>(path);
+    return prefab != nullptr ? engine::Instantiate(*prefab) : nullptr;
+  }
+};
+
+TEST_F(PrefabTest, EveryPrefabLoadsAndCopiesWithoutErrors) {
+  auto& assets = ctx.Get<engine::AssetRegistry>();
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(assets.root() / "prefabs")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string path =
+        std::filesystem::relative(entry.path(), assets.root()).generic_string();
+    EXPECT_NE(Spawn(path), nullptr) << path;
+    ++count;
+  }
+  EXPECT_GE(count, 10);
+  Frames(2);
+  for (const auto& e : ctx.log().Captured()) {
+    EXPECT_NE(e.level, engine::LogLevel::Error) << e.message;
+  }
+}
+
+TEST_F(PrefabTest, AParkedCarTakesALookByItsPriceWithEveryPartSet) {
+  for (const auto& [price, vip, look] :
+       std::vector<std::tuple<int, bool, std::string>>{{50, false, "Look 0"},
+                                                       {150, false, "Look 100"},
+                                                       {600, false, "Look 500"},
+                                                       {600, true, "Look Vip"}}) {
+    engine::Prefab* prefab =
+        ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>("prefabs/cars/parked_car.json");
+    ASSERT_NE(prefab, nullptr);
+    CollectableCar* proto = prefab->Get<CollectableCar>();
+    proto->_price = price;
+    proto->_isRv = vip;
+    engine::GameObject* copy = engine::Instantiate(*prefab);
+    ASSERT_NE(copy, nullptr);
+    auto* car = copy->GetComponent<CollectableCar>();
+    CarSkin* skin = car->_visualModule->CurrentSkin();
+    ASSERT_NE(skin, nullptr) << price;
+    EXPECT_EQ(skin->gameObject().name().rfind(look, 0), 0u) << skin->gameObject().name();
+    EXPECT_EQ(car->Length(), skin->Length());
+    EXPECT_TRUE(car->_selfTrigger->CompareTag("StaticCar"));
+    for (const char* clip : {"Crash_1", "Crash_2", "Crash_3"}) {
+      EXPECT_GT(car->_selfAnimation->GetClipLength(clip), 0.0f) << clip;
+    }
+    EXPECT_NE(car->_selfAnimation->clip, nullptr);
+    EXPECT_TRUE(car->_localPress && car->_carIcon && car->_damageCoast && car->carButton &&
+                car->CarPivot && car->CarBase && car->visualTransform && car->redLight);
+    EXPECT_EQ(car->redLight->activeSelf(), vip);
+    EXPECT_EQ(skin->_deformableParts.size(), 3u);
+    EXPECT_EQ(skin->_wheels.size(), 4u);
+    EXPECT_TRUE(skin->emptyBow);
+    ctx.DestroyImmediate(*copy);
+  }
+}
+
+TEST_F(PrefabTest, TheRingsAndTheCounterFaceTheCameraWithTextsTurnedOnAChild) {
+  engine::GameObject* ring = Spawn("prefabs/tow_ring.json");
+  ASSERT_NE(ring, nullptr);
+  auto* progress = ring->GetComponent<PlayerProgress>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->progressbarModule.image && progress->visual && progress->_falseObject);
+  EXPECT_NEAR(progress->visual->transform().parent()->localEulerAngles().y, 180.0f, 1e-3f);
+  engine::GameObject* pass = Spawn("prefabs/pass_ring.json");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_GT(pass->GetComponent<PassBarrierProgress>()->FillSpeed, 0.0f);
+  engine::GameObject* counter = Spawn("prefabs/money_counter.json");
+  ASSERT_NE(counter, nullptr);
+  auto* money = counter->GetComponent<PlayerMoneyCounter>();
+  ASSERT_TRUE(money && money->_tmpMoneyCount);
+  EXPECT_NEAR(money->_tmpMoneyCount->transform().localEulerAngles().y, 180.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace towline
