@@ -4,13 +4,10 @@
 #include <utility>
 
 #include "game/foundation/Extansions.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
-
-void ShowObject(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 float FillOf(const ProgressbarModule& bar) { return bar.image ? bar.image->fillAmount() : 0.0f; }
 
@@ -23,10 +20,10 @@ float WarnedRate(const engine::Object& owner, float rate) {
 
 void BaseTakeCarProgress::SetVisual(bool isTrue) {
   progressbarModule.SetColor(isTrue ? _trueColor : _falseColor);
-  ShowObject(_falseObject, !isTrue);
+  SetActiveIfSet(_falseObject, !isTrue);
 }
 
-void BaseTakeCarProgress::ShowVisual(bool shown) { ShowObject(visual, shown); }
+void BaseTakeCarProgress::ShowVisual(bool shown) { SetActiveIfSet(visual, shown); }
 
 float BaseTakeCarProgress::ShownFill() const { return FillOf(progressbarModule); }
 
@@ -96,7 +93,7 @@ void PassBarrierProgress::Start() {
   BarrierPassProgress.OnMinFillComplete.Add(*this, [this] { ShowVisual(false); });
 }
 
-void PassBarrierProgress::ShowVisual(bool shown) { ShowObject(Visual, shown); }
+void PassBarrierProgress::ShowVisual(bool shown) { SetActiveIfSet(Visual, shown); }
 
 float PassBarrierProgress::Fill() const { return FillOf(BarrierPassProgress); }
 

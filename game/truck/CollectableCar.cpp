@@ -7,15 +7,12 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "game/foundation/AdController.h"
 #include "game/foundation/Extansions.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
 
 constexpr const char* kUnlimitedCapacityAd = "reward_unlimited_capacity";
-
-void ShowObject(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 }  // namespace
 
@@ -23,7 +20,7 @@ void ShowObject(const engine::Ref<engine::GameObject>& object, bool shown) {
 
 void CollectableCar::Awake() {
   UpdateCarIcon();
-  ShowObject(redLight, _isRv);
+  SetActiveIfSet(redLight, _isRv);
   _correctPositionRoutine = StartRoutine(CorrectPositionRoutine());
   CarVisualModule* visual = _visualModule.Get();
   if (visual == nullptr) return;
@@ -121,7 +118,7 @@ void CollectableCar::KillSlide() { _connectTween.Kill(); }
 
 void CollectableCar::ConnectTo(CollectableCar* car, bool connectionCarIsHead) {
   KillSlide();
-  for (const auto& object : deactivateOnCollect) ShowObject(object, false);
+  for (const auto& object : deactivateOnCollect) SetActiveIfSet(object, false);
   _taken = car != nullptr;
   if (engine::RigidBody* body = SelfRigidbody.Get()) {
     body->isKinematic = true;

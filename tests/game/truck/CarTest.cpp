@@ -16,11 +16,6 @@ class CarTest : public testing::CarTestBase {
   void Record(CollectableCar& car) {
     car.OnChangePrice.Add([this](int delta) { deltas.push_back(delta); });
   }
-  // Runs frames until the physics step count has grown by `n`.
-  void RunSteps(int n) {
-    const auto until = Steps() + n;
-    host.RunUntil([&] { return Steps() >= until; }, 10 * n + 10);
-  }
   std::vector<int> deltas;
 };
 

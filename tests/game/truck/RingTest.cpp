@@ -37,11 +37,6 @@ class RingTest : public testing::RoadTestBase {
     log.push_back(what);
     at.push_back(Steps() - start);
   }
-  // Runs frames until the physics step count has grown by `n`.
-  void RunSteps(int n) {
-    const auto until = Steps() + n;
-    host.RunUntil([&] { return Steps() >= until; }, 10 * n + 10);
-  }
 
   PlayerProgress* ring = nullptr;
   engine::GameObject* visual = nullptr;
@@ -160,10 +155,6 @@ class PassRingTest : public testing::RoadTestBase {
     ring->Visual = visual;
     visual->SetActive(false);
     host.RunFrames(1);  // its start
-  }
-  void RunSteps(int n) {
-    const auto until = Steps() + n;
-    host.RunUntil([&] { return Steps() >= until; }, 10 * n + 10);
   }
 
   PassBarrierProgress* ring = nullptr;

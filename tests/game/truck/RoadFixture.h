@@ -41,6 +41,11 @@ class RoadTestBase : public engine::testing::EngineFixture {
     return follower;
   }
 
+  // Runs frames until the physics step count has grown by `n`.
+  void RunSteps(int n) {
+    const auto until = Steps() + n;
+    host.RunUntil([&] { return Steps() >= until; }, 10 * n + 10);
+  }
   // Physics steps run so far.
   std::int64_t Steps() const { return ctx.time().physicsStepCount(); }
   int Warnings() {
