@@ -4,6 +4,7 @@
 
 #include "apps/play/GameSetup.h"
 #include "engine/data/AssetRegistry.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
 #include "engine/testing/EngineFixture.h"
 #include "game/truck/BaseTakeCarProgress.h"
@@ -20,6 +21,34 @@ class PrefabTest : public engine::testing::EngineFixture {
     return prefab != nullptr ? engine::Instantiate(*prefab) : nullptr;
   }
 };
+
+TEST_F(PrefabTest, TheCarsAndWidgetsAreRegisteredByName) {
+  auto& registry = ctx.Get<engine::ComponentRegistry>();
+  for (const char* name : {"LookAtCamera",
+                           "LookAtCameraWithConstrains",
+                           "PlayerMoneyCounter",
+                           "DamageCoast",
+                           "AdditionalHeightObject",
+                           "CarIcon",
+                           "BaseWheel",
+                           "PlayerProgress",
+                           "PassBarrierProgress",
+                           "LocalPress",
+                           "LocalPressPart",
+                           "DeformablePart",
+                           "ImpactDeformable",
+                           "CarSkin",
+                           "CarVisualModule",
+                           "CollectableCar",
+                           "CollectebleTruck",
+                           "PlayerBody",
+                           "TruckBody",
+                           "MoneyInBody",
+                           "CarButton",
+                           "RvCharAnimator"}) {
+    EXPECT_NE(registry.Find(name), nullptr) << name;
+  }
+}
 
 TEST_F(PrefabTest, EveryPrefabLoadsAndCopiesWithoutErrors) {
   auto& assets = ctx.Get<engine::AssetRegistry>();
