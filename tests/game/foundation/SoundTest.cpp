@@ -3,7 +3,17 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/data/AssetRegistry.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Prefab.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -24,6 +34,39 @@ class Owner : public engine::Behaviour {
   using Behaviour::Behaviour;
   SoundModule sound;
 };
+
+// The same, with its module set in data.
+class DataOwner : public engine::Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  SoundModule sound;
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("sound", sound);
+  }
+};
+
+// A short 16-bit mono WAV file.
+void WriteWav(const std::filesystem::path& file) {
+  const std::uint32_t rate = 8000, frames = 400, bytes = frames * 2;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(4000);
+}
 
 class SoundTest : public testing::FoundationFixture {
  protected:
@@ -92,6 +135,28 @@ INSTANTIATE_TEST_SUITE_P(Timing, PlayFrequentlyTest,
                          ::testing::Values(RepeatCase{0.0f, 0.5f, {0.5, 1.0, 1.5, 2.0}},
                                            RepeatCase{2.0f, 0.5f, {2.0}},
                                            RepeatCase{0.3f, 0.7f, {0.7, 1.4, 2.1}}));
+
+TEST_F(SoundTest, AModuleSetInDataPlaysTheClipItNames) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("towline-sound-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root);
+  WriteWav(root / "beep.wav");
+  auto& assets = ctx.Get<engine::AssetRegistry>();
+  assets.SetRoot(root);
+  engine::RegisterAudioAssets(assets);
+  ctx.Get<engine::ComponentRegistry>().Register<DataOwner>("DataOwner");
+  engine::Json doc = {
+      {"objects",
+       {{{"id", 1},
+         {"components", {{{"$type", "DataOwner"}, {"sound", {{"PlaySound", "beep.wav"}}}}}}}}}};
+  engine::Prefab prefab(assets, "owner.json", doc);
+  engine::GameObject* copy = engine::Instantiate(prefab);
+  ASSERT_NE(copy, nullptr);
+  copy->GetComponent<DataOwner>()->sound.PlayOnce();
+  EXPECT_EQ(source->oneShotCount(), 1u);
+  ctx.DestroyImmediate(*copy);
+  std::filesystem::remove_all(root);
+}
 
 TEST_F(SoundTest, PeriodFunctionIsWorkedOutOnce) {
   owner->sound.Frequency = 1.0f;
