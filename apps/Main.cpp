@@ -17,6 +17,23 @@ int Fail(const std::string& reason) {
   return 2;
 }
 
+// One line on how a run that was to have a window goes.
+void SayHowItRuns(const towline::app::GameRun& run) {
+  if (!run.IsHeadless()) {
+    std::printf("%s\n", towline::app::ControlsText().c_str());
+    std::fflush(stdout);
+    return;
+  }
+  const std::string& why = run.WindowFailure();
+  if (why.rfind("no display", 0) == 0) {
+    std::fputs("no display: running headless; --headless silences this, xvfb-run gives a window\n",
+               stderr);
+  } else {
+    std::fprintf(stderr, "no window (%s): running headless; --headless silences this\n",
+                 why.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,13 +49,14 @@ int main(int argc, char** argv) {
     const std::string why = engine::DataDirectoryProblem(options.dataDir);
     if (!why.empty()) return Fail("--data-dir " + why);
   }
-  const bool window = !options.headless && engine::DisplayAvailable();
+  const bool window = !options.headless;
   // Leak checkers report at exit, when a closed window has already unloaded
   // the GL drivers whose leaks tests/lsan.supp names; keeping them loaded
   // costs a process that ends anyway nothing.
   if (window) engine::KeepVideoDriversLoaded();
   towline::app::GameRun run(options);
   if (!run.Prepare(window, error)) return Fail(error);
+  if (window) SayHowItRuns(run);
   if (!run.Run(error)) return Fail(error);
   if (run.IsDemonstration()) std::fputs(run.Report().c_str(), stdout);
   return 0;

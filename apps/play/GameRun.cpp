@@ -30,6 +30,21 @@ namespace {
 // response to it shows in the trace.
 constexpr double kSettleSeconds = 1.0;
 
+// The screen every traced position is given on.
+constexpr const char* kReferenceSpace = "1080x1920";
+
+// The build list's reserved slots, named in errors.
+std::string ReservedSceneLabel(int index) {
+  switch (index) {
+    case 0:
+      return " (the boot scene)";
+    case 1:
+      return " (the game scene)";
+    default:
+      return "";
+  }
+}
+
 bool Readable(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return in.good();
@@ -79,6 +94,7 @@ bool GameRun::Prepare(bool window, std::string& error) {
     error = "script '" + options_.script + "': " + error;
     return false;
   }
+  const bool fpsUnlimited = options_.fpsUnlimited || FpsUnlimitedFromEnvironment();
   if (!options_.trace.empty() && !trace_.Open(options_.trace)) {
     error = "cannot write the trace '" + options_.trace + "'";
     return false;
@@ -89,15 +105,18 @@ bool GameRun::Prepare(bool window, std::string& error) {
   ctx.log().AddSink([this](const engine::LogEntry& e) {
     if (e.level == engine::LogLevel::Error) lastError_ = e.message;
   });
+  ctx.Get<engine::Input>().OnTouch.Add([this](const engine::Touch& t) { TraceTouch(t); });
   if (window) {
     std::string why;
-    auto window = engine::WindowHost::Open(ctx, engine::WindowSettings{"Towline", 540, 960}, why);
+    engine::WindowSettings settings{"Towline", 540, 960};
+    settings.frameRateUnlimited = fpsUnlimited;
+    auto window = engine::WindowHost::Open(ctx, settings, why);
     if (window) {
       interface_ = engine::InterfaceLayer::Attach(ctx, *window, why);
       if (!interface_) ctx.log().Warning("no interface drawing (" + why + ")");
       host_ = std::move(window);
     } else {
-      ctx.log().Info("no window (" + why + "), running headless");
+      windowFailure_ = why;
     }
   }
   if (!host_) host_ = std::make_unique<engine::HeadlessHost>(ctx);
@@ -129,13 +148,7 @@ bool GameRun::Prepare(bool window, std::string& error) {
   if (!InstallServicesData(ctx, error)) return false;
 
   auto& scenes = ctx.Get<engine::SceneManager>();
-  const int count = scenes.sceneCountInBuildSettings();
-  sceneIndex_ = options_.scene ? *options_.scene : DefaultSceneIndex(ctx);
-  if (sceneIndex_ >= count) {
-    error = "no scene " + std::to_string(sceneIndex_) + " in the build list (" +
-            std::to_string(count) + " scenes)";
-    return false;
-  }
+  if (!PickScene(error)) return false;
   if (!scenes.LoadSceneNow(sceneIndex_)) {
     error = "scene " + std::to_string(sceneIndex_) + " did not load" +
             (lastError_.empty() ? std::string() : ": " + lastError_);
@@ -147,6 +160,32 @@ bool GameRun::Prepare(bool window, std::string& error) {
                  {"sceneName", scenes.activeSceneName()},
                  {"seed", options_.seed},
                  {"headless", IsHeadless()}});
+  return true;
+}
+
+bool GameRun::PickScene(std::string& error) {
+  engine::Context& ctx = *context_;
+  auto& scenes = ctx.Get<engine::SceneManager>();
+  const int count = scenes.sceneCountInBuildSettings();
+  if (!options_.sceneName.empty()) {
+    sceneIndex_ = FindSceneIndex(ctx, options_.sceneName);
+    if (sceneIndex_ < 0) {
+      error = "no scene named '" + options_.sceneName + "' in the build list";
+      return false;
+    }
+    return true;
+  }
+  sceneIndex_ = options_.scene ? *options_.scene : DefaultSceneIndex(ctx);
+  if (sceneIndex_ < 0 || sceneIndex_ >= count) {
+    error = "no scene " + std::to_string(sceneIndex_) + " in the build list (" +
+            std::to_string(count) + " scenes)";
+    return false;
+  }
+  if (scenes.IsEmptySlot(sceneIndex_)) {
+    error = "scene " + std::to_string(sceneIndex_) + ReservedSceneLabel(sceneIndex_) +
+            " is not built yet";
+    return false;
+  }
   return true;
 }
 
@@ -179,6 +218,25 @@ void GameRun::Note(const std::string& line) {
   report_ += Fixed(ctx.time().time(), 2) + " s  " + line + "\n";
 }
 
+void GameRun::TraceTouch(const engine::Touch& touch) {
+  engine::Context& ctx = *context_;
+  const auto& screen = ctx.Get<engine::Screen>();
+  // Traces keep every position on the 1080 x 1920 reference screen, whatever
+  // the window's size.
+  auto reference = [](float v, int size, int reference) {
+    const double scaled = static_cast<double>(v) * reference / size;
+    return std::round(scaled * 100.0) / 100.0;
+  };
+  const bool down = touch.phase == engine::TouchPhase::Began;
+  Emit(down ? "touch_down" : "touch_up",
+       {{"x", reference(touch.position.x, screen.width(), engine::Screen::kHeadlessWidth)},
+        {"y", reference(touch.position.y, screen.height(), engine::Screen::kHeadlessHeight)},
+        {"finger", touch.fingerId},
+        {"space", kReferenceSpace}});
+  lastTouch_ = ctx.time().unscaledTime();
+  Note("finger " + std::to_string(touch.fingerId) + (down ? " down" : " up"));
+}
+
 void GameRun::Emit(const std::string& ev, nlohmann::json fields) {
   const std::int64_t frame = context_->time().frameCount();
   const double t = context_->time().time();
@@ -199,18 +257,14 @@ void GameRun::Deliver(const ScriptStep& step) {
                                static_cast<float>(engine::Screen::kHeadlessWidth),
                            step.y * static_cast<float>(screen.height()) /
                                static_cast<float>(engine::Screen::kHeadlessHeight));
-  const nlohmann::json where{{"x", step.x}, {"y", step.y}, {"finger", step.finger}};
+  // The trace hears of touches when the input applies them (TraceTouch).
   switch (step.action) {
     case ScriptAction::Down:
     case ScriptAction::Tap:
       ctx.Get<engine::Input>().PointerDown(step.finger, at);
-      pending_.emplace_back("touch_down", where);
-      Note("finger " + std::to_string(step.finger) + " down");
       break;
     case ScriptAction::Up:
       ctx.Get<engine::Input>().PointerUp(step.finger, at);
-      pending_.emplace_back("touch_up", where);
-      Note("finger " + std::to_string(step.finger) + " up");
       break;
     case ScriptAction::Pause:
       ctx.RaiseApplicationPause(true);
@@ -257,11 +311,17 @@ std::string GameRun::StopReason() const {
   if (options_.frames && ctx.time().frameCount() >= *options_.frames) return "frames";
   if (options_.seconds && ctx.time().time() >= *options_.seconds - 1e-9) return "seconds";
   const bool limited = options_.frames || options_.seconds;
-  if (haveScript_ && !limited && player_->Finished() &&
-      ctx.time().unscaledTime() >= scriptEnd_ + kSettleSeconds - 1e-9) {
+  // Input handed over but not applied yet keeps the run going.
+  if (haveScript_ && !limited && player_->Finished() && PendingInput() == 0 &&
+      ctx.time().unscaledTime() >= std::max(scriptEnd_, lastTouch_) + kSettleSeconds - 1e-9) {
     return "script";
   }
   return {};
+}
+
+std::size_t GameRun::PendingInput() const {
+  const auto* input = context_->Find<engine::Input>();
+  return input != nullptr ? input->pendingCount() : 0;
 }
 
 // Whether the frame about to run is the last one `--frames` allows.
@@ -310,7 +370,12 @@ bool GameRun::Run(std::string& error) {
   if (reason.empty()) reason = StopReason();
   if (capture && !SaveScreenshot(error)) return false;
   ctx.RaiseApplicationQuit();
-  Emit("quit", {{"frames", ctx.time().frameCount()}, {"reason", reason}});
+  nlohmann::json quit{{"frames", ctx.time().frameCount()}, {"reason", reason}};
+  // Script input the run ended before applying: steps not yet due and
+  // events the input still held.
+  const std::size_t dropped = player_->Remaining() + PendingInput();
+  if (haveScript_ && dropped > 0) quit["dropped"] = dropped;
+  Emit("quit", quit);
   trace_.Flush();
   if (demonstration_) {
     const DriveFixture* fixture = ctx.FindObjectOfType<DriveFixture>(true);

@@ -5,9 +5,15 @@
 //   trace. Every trace record is also kept in memory when asked (tests).
 // - Script steps are handed to the input (pointer steps) or raised on the
 //   context (pause, focus, quit) before the frame whose start time reaches
-//   them; the trace records them with the frame that saw them. Their
-//   positions are on the 1080 x 1920 headless screen; in a window they are
-//   scaled to the window's drawable size (the trace keeps the script's).
+//   them. Their positions are on the 1080 x 1920 headless screen; in a
+//   window they are scaled to the window's drawable size.
+// - Every touch the input applies, scripted or from the window's pointer,
+//   is traced in the frame that applies it, its position scaled back to the
+//   1080 x 1920 reference ("space": "1080x1920"). A down for a finger
+//   already down or an up for one not down changes nothing and is not
+//   traced. A script run without a limit does not end while the input still
+//   holds events it was handed; a run that ends before applying its script
+//   says how many steps and events it dropped ("dropped" in "quit").
 // - Trace events: "start" (scene, seed), "touch_down" / "touch_up" (x, y,
 //   finger), "pause", "resume", "focus_lost", "focus_gained",
 //   "button_click" (name), "truck" samples (speed, pos, tf, isMove,
@@ -15,8 +21,13 @@
 //   (frames, reason).
 // - It ends after `--frames` frames or `--seconds` seconds of game time
 //   (the first reached), at a script's "quit" step, one second after the
-//   script's last step when neither limit is given, or when the window
-//   closes.
+//   script's last step and last applied touch when neither limit is given,
+//   or when the window closes.
+// - The first scene: `--scene` by index or name, else the boot scene, the
+//   game scene or the drive scene, the first that is in the build list. An
+//   empty (null) slot of the list is an error ("is not built yet").
+// - A window run is paced to the game's frame-rate target unless
+//   `--fps-unlimited` or TOWLINE_FPS_UNLIMITED lifts the cap.
 // - In a window the interface layer draws the canvases, the debug GUI and
 //   the services' overlay: the info pop-up, and every ad on the stand-in
 //   panel unless `--ads` or `--offline` decides them. A layer that cannot
@@ -44,7 +55,8 @@
 
 namespace engine {
 class InterfaceLayer;
-}
+struct Touch;
+}  // namespace engine
 
 namespace towline {
 class DriveFixture;
@@ -79,14 +91,20 @@ class GameRun {
   // What a demonstration printed.
   const std::string& Report() const { return report_; }
   int SceneIndex() const { return sceneIndex_; }
+  // Why a window was asked for and not opened (empty otherwise); a reason
+  // starting "no display" means there is none to open one on.
+  const std::string& WindowFailure() const { return windowFailure_; }
 
  private:
   void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+  void TraceTouch(const engine::Touch& touch);
+  bool PickScene(std::string& error);
   void Deliver(const ScriptStep& step);
   void Sample();
   void WatchButtons();
   void WatchDrive();
   std::string StopReason() const;
+  std::size_t PendingInput() const;
   bool LastFrameAhead() const;
   bool SaveScreenshot(std::string& error);
   void Note(const std::string& line);
@@ -102,6 +120,9 @@ class GameRun {
   std::vector<std::pair<std::string, nlohmann::json>> pending_;
   std::unique_ptr<ScriptPlayer> player_;
   double scriptEnd_ = 0.0;
+  // Real time of the last touch the input applied.
+  double lastTouch_ = 0.0;
+  std::string windowFailure_;
   bool haveScript_ = false;
   bool demonstration_ = false;
   bool quitAsked_ = false;

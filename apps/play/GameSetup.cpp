@@ -77,9 +77,14 @@ int FindSceneIndex(engine::Context& context, std::string_view name) {
 }
 
 int DefaultSceneIndex(engine::Context& context) {
-  for (std::string_view name : {"boot", "drive"}) {
+  for (std::string_view name : {"boot", "game", "drive"}) {
     const int index = FindSceneIndex(context, name);
     if (index >= 0) return index;
+  }
+  auto& scenes = context.Get<engine::SceneManager>();
+  const int count = scenes.sceneCountInBuildSettings();
+  for (int i = 0; i < count; ++i) {
+    if (!scenes.IsEmptySlot(i)) return i;
   }
   return 0;
 }

@@ -22,7 +22,8 @@ bool InstallServicesData(engine::Context& context, std::string& error);
 int FindSceneIndex(engine::Context& context, std::string_view name);
 
 // Where a run starts when no scene is asked for: the boot scene once it is
-// in the build list, until then the drive scene, else the first scene.
+// in the build list, until then the game scene, until that is there the
+// drive scene, else the first scene the list holds.
 int DefaultSceneIndex(engine::Context& context);
 
 }  // namespace towline::app

@@ -1,7 +1,9 @@
 #include "apps/runner/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -42,6 +44,18 @@ bool ReadNumber(const nlohmann::json& step, const char* key, double fallback, do
   return std::isfinite(out);
 }
 
+// A position kept as a float: a number past the float range would be
+// infinity there.
+bool ReadCoordinate(const nlohmann::json& step, const char* key, double fallback, float& out) {
+  double value = 0;
+  if (!ReadNumber(step, key, fallback, value) ||
+      std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return false;
+  }
+  out = static_cast<float>(value);
+  return true;
+}
+
 bool ParseStep(const nlohmann::json& j, std::size_t index, float width, float height,
                ScriptStep& step, std::string& error) {
   if (!j.is_object()) {
@@ -63,22 +77,24 @@ bool ParseStep(const nlohmann::json& j, std::size_t index, float width, float he
   }
   step.action = named->second;
   double t = 0;
-  double x = 0;
-  double y = 0;
   double finger = 0;
-  if (!ReadNumber(j, "t", 0.0, t) || t < 0.0) {
-    return Fail(error, index, "\"t\" must be a number of seconds, 0 or more");
+  if (!j.contains("t")) {
+    return Fail(error, index, "\"t\" is missing");
   }
-  if (!ReadNumber(j, "x", width * 0.5, x) || !ReadNumber(j, "y", height * 0.5, y)) {
-    return Fail(error, index, "\"x\" and \"y\" must be numbers");
+  if (!ReadNumber(j, "t", 0.0, t) || t < 0.0 || t > kMaxScriptSeconds) {
+    return Fail(error, index,
+                "\"t\" must be a number of seconds from 0 to " +
+                    std::to_string(static_cast<int>(kMaxScriptSeconds)));
+  }
+  if (!ReadCoordinate(j, "x", width * 0.5, step.x) ||
+      !ReadCoordinate(j, "y", height * 0.5, step.y)) {
+    return Fail(error, index, "\"x\" and \"y\" must be numbers in the float range");
   }
   if (!ReadNumber(j, "finger", 0.0, finger) || finger < 0.0 || finger > 9.0 ||
       finger != static_cast<double>(static_cast<int>(finger))) {
     return Fail(error, index, "\"finger\" must be a whole number from 0 to 9");
   }
   step.t = t;
-  step.x = static_cast<float>(x);
-  step.y = static_cast<float>(y);
   step.finger = static_cast<int>(finger);
   return true;
 }
@@ -97,15 +113,17 @@ bool ParseInputScript(const std::string& text, float width, float height,
     return false;
   }
   std::vector<ScriptStep> parsed;
+  parsed.reserve(json.size());
   for (std::size_t i = 0; i < json.size(); ++i) {
     ScriptStep step;
     if (!ParseStep(json[i], i, width, height, step, error)) {
       return false;
     }
+    if (!parsed.empty() && step.t < parsed.back().t) {
+      return Fail(error, i, "\"t\" comes before the previous step's (steps go in time order)");
+    }
     parsed.push_back(step);
   }
-  std::stable_sort(parsed.begin(), parsed.end(),
-                   [](const ScriptStep& a, const ScriptStep& b) { return a.t < b.t; });
   steps = std::move(parsed);
   return true;
 }
@@ -114,42 +132,33 @@ bool LoadInputScript(const std::string& path, float width, float height,
                      std::vector<ScriptStep>& steps, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read " + path;
+    error = "cannot be read";
     return false;
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
-  if (!ParseInputScript(buffer.str(), width, height, steps, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  return true;
+  return ParseInputScript(buffer.str(), width, height, steps, error);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
 void ScriptPlayer::Advance(double now, const Sink& sink) {
-  const auto ups = std::move(pendingUps_);
-  pendingUps_.clear();
-  for (const ScriptStep& up : ups) {
-    sink(up);
-  }
   // A tiny tolerance so a step at t = N frames of time lands on frame N.
   while (next_ < steps_.size() && steps_[next_].t <= now + 1e-9) {
     ScriptStep step = steps_[next_++];
-    if (step.action == ScriptAction::Tap) {
-      step.action = ScriptAction::Down;
+    if (step.action != ScriptAction::Tap) {
       sink(step);
-      ScriptStep up = step;
-      up.action = ScriptAction::Up;
-      pendingUps_.push_back(up);
       continue;
     }
+    // The input gives a finger one phase a frame, so the up waits a frame.
+    step.action = ScriptAction::Down;
+    sink(step);
+    step.action = ScriptAction::Up;
     sink(step);
   }
 }
 
-bool ScriptPlayer::Finished() const { return next_ >= steps_.size() && pendingUps_.empty(); }
+bool ScriptPlayer::Finished() const { return next_ >= steps_.size(); }
 
 double ScriptPlayer::EndTime() const { return steps_.empty() ? 0.0 : steps_.back().t; }
 

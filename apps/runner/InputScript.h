@@ -2,8 +2,10 @@
 //   {"t": seconds, "do": "down" | "up" | "tap" | "pause" | "resume" |
 //    "focus_lost" | "focus_gained" | "quit", "x": px, "y": px, "finger": n}
 // with x, y in screen pixels (default the centre of the screen) and finger 0
-// by default. A "tap" is a down and an up one frame apart. Steps are replayed
-// in time order (ties keep file order) when the run's clock reaches them.
+// by default. A "tap" is a down and an up one frame apart. Every step has its
+// "t", at most kMaxScriptSeconds (so a script without a run limit ends), and
+// steps come in time order (equal times keep file order); they are replayed
+// when the run's clock reaches them.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace towline::app {
+
+// The latest time a step may have: a day.
+inline constexpr double kMaxScriptSeconds = 86400.0;
 
 enum class ScriptAction { Down, Up, Tap, Pause, Resume, FocusLost, FocusGained, Quit };
 
@@ -23,14 +28,15 @@ struct ScriptStep {
 };
 
 // Parses a script; on failure returns false with `error` naming the step
-// ("step 3: unknown action 'jump'").
+// ("step 3: unknown action 'jump'"). Load's errors do not name the file:
+// the caller does, once.
 bool ParseInputScript(const std::string& text, float screenWidth, float screenHeight,
                       std::vector<ScriptStep>& steps, std::string& error);
 bool LoadInputScript(const std::string& path, float screenWidth, float screenHeight,
                      std::vector<ScriptStep>& steps, std::string& error);
 
-// Hands out the steps due at each frame. A tap's up comes on the frame after
-// its down.
+// Hands out the steps due at each frame. A tap is handed out as its down
+// and its up at once: the input applies the up a frame after the down.
 class ScriptPlayer {
  public:
   // Pointer steps arrive as Down or Up; the rest as they are.
@@ -38,17 +44,17 @@ class ScriptPlayer {
 
   explicit ScriptPlayer(std::vector<ScriptStep> steps);
 
-  // Delivers every step with t <= now, then the ups of taps delivered on the
-  // previous call.
+  // Delivers every step with t <= now, in order.
   void Advance(double now, const Sink& sink);
   bool Finished() const;
   // Time of the last step (0 for an empty script).
   double EndTime() const;
+  // Steps not handed out yet.
+  std::size_t Remaining() const { return steps_.size() - next_; }
 
  private:
   std::vector<ScriptStep> steps_;
   std::size_t next_ = 0;
-  std::vector<ScriptStep> pendingUps_;
 };
 
 }  // namespace towline::app

@@ -1,7 +1,10 @@
 #include "apps/runner/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace towline::app {
@@ -33,107 +36,210 @@ constexpr ServiceOption kServiceOptions[] = {
     {"--remote-settings-delay", true},
 };
 
+// One option of the command line: its name, whether it takes a value, and
+// what it does with it (false with the reason in `error`).
+struct Rule {
+  std::string_view name;
+  bool takesValue;
+  std::function<bool(Options&, const std::string& value, std::string& error)> apply;
+};
+
+bool ReadSeconds(Options& o, const std::string& v, std::string& error) {
+  double s = 0;
+  if (!ToDouble(v, s) || s <= 0) {
+    error = "--seconds takes a number of seconds, more than 0: '" + v + "'";
+    return false;
+  }
+  o.seconds = s;
+  return true;
+}
+
+bool ReadFrames(Options& o, const std::string& v, std::string& error) {
+  std::int64_t n = 0;
+  if (!ToInt(v, n) || n < 1) {
+    error = "--frames takes a whole number, 1 or more: '" + v + "'";
+    return false;
+  }
+  o.frames = n;
+  return true;
+}
+
+bool ReadSeed(Options& o, const std::string& v, std::string& error) {
+  if (!ToInt(v, o.seed)) {
+    error = "--seed takes a whole number from 0 to 4294967295: '" + v + "'";
+    return false;
+  }
+  return true;
+}
+
+bool ReadScene(Options& o, const std::string& v, std::string& error) {
+  int n = 0;
+  if (ToInt(v, n)) {
+    if (n < 0) {
+      error = "--scene takes a scene index, 0 or more, or a scene name: '" + v + "'";
+      return false;
+    }
+    o.scene = n;
+    return true;
+  }
+  const bool name = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+  if (!name) {
+    error = "--scene takes a scene index, 0 or more, or a scene name: '" + v + "'";
+    return false;
+  }
+  o.sceneName = v;
+  return true;
+}
+
+auto Text(std::string Options::*field) {
+  return [field](Options& o, const std::string& v, std::string&) {
+    o.*field = v;
+    return true;
+  };
+}
+
+auto Flag(bool Options::*field) {
+  return [field](Options& o, const std::string&, std::string&) {
+    o.*field = true;
+    return true;
+  };
+}
+
+const std::vector<Rule>& Rules() {
+  static const std::vector<Rule> rules = [] {
+    std::vector<Rule> r = {
+        {"--help", false, Flag(&Options::help)},
+        {"-h", false, Flag(&Options::help)},
+        {"--headless", false, Flag(&Options::headless)},
+        {"--fps-unlimited", false, Flag(&Options::fpsUnlimited)},
+        {"--script", true, Text(&Options::script)},
+        {"--trace", true, Text(&Options::trace)},
+        {"--screenshot", true, Text(&Options::screenshot)},
+        {"--data-dir", true, Text(&Options::dataDir)},
+        {"--seconds", true, ReadSeconds},
+        {"--frames", true, ReadFrames},
+        {"--seed", true, ReadSeed},
+        {"--scene", true, ReadScene},
+    };
+    for (const ServiceOption& s : kServiceOptions) {
+      const std::string name(s.name);
+      r.push_back({s.name, s.takesValue,
+                   [name, value = s.takesValue](Options& o, const std::string& v, std::string&) {
+                     o.serviceArgs.push_back(name);
+                     if (value) o.serviceArgs.push_back(v);
+                     return true;
+                   }});
+    }
+    return r;
+  }();
+  return rules;
+}
+
+const Rule* FindRule(std::string_view name) {
+  for (const Rule& rule : Rules()) {
+    if (rule.name == name) return &rule;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  std::vector<std::string_view> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = "option '" + a + "' needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      if (!value(o.script)) return false;
-    } else if (a == "--trace") {
-      if (!value(o.trace)) return false;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return false;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return false;
-    } else if (a == "--seconds") {
-      double s = 0;
-      if (!value(v)) return false;
-      if (!ToDouble(v, s) || s < 0) {
-        error = "--seconds takes a number of seconds, 0 or more: '" + v + "'";
-        return false;
-      }
-      o.seconds = s;
-    } else if (a == "--frames") {
-      std::int64_t n = 0;
-      if (!value(v)) return false;
-      if (!ToInt(v, n) || n < 0) {
-        error = "--frames takes a whole number, 0 or more: '" + v + "'";
-        return false;
-      }
-      o.frames = n;
-    } else if (a == "--seed") {
-      std::uint32_t n = 0;
-      if (!value(v)) return false;
-      if (!ToInt(v, n)) {
-        error = "--seed takes a whole number from 0 to 4294967295: '" + v + "'";
-        return false;
-      }
-      o.seed = n;
-    } else if (a == "--scene") {
-      int n = 0;
-      if (!value(v)) return false;
-      if (!ToInt(v, n) || n < 0) {
-        error = "--scene takes a scene index, 0 or more: '" + v + "'";
-        return false;
-      }
-      o.scene = n;
-    } else {
-      bool known = false;
-      for (const ServiceOption& s : kServiceOptions) {
-        if (a == s.name) {
-          known = true;
-          o.serviceArgs.push_back(a);
-          if (s.takesValue) {
-            if (!value(v)) return false;
-            o.serviceArgs.push_back(v);
-          }
-        }
-      }
-      if (!known) {
-        error = "unknown option '" + a + "' (see --help)";
-        return false;
-      }
+    const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, eq);
+    const Rule* rule = FindRule(name);
+    if (rule == nullptr) {
+      error = "unknown option '" + name + "' (see --help)";
+      return false;
     }
+    // -h and --help are one option.
+    const std::string_view key = rule->name == "-h" ? "--help" : rule->name;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+      error = "option '" + name + "' is given twice";
+      return false;
+    }
+    seen.push_back(key);
+    std::string value;
+    if (eq != std::string::npos) {
+      if (!rule->takesValue) {
+        error = "option '" + name + "' takes no value";
+        return false;
+      }
+      value = a.substr(eq + 1);
+    } else if (rule->takesValue) {
+      if (i + 1 >= args.size()) {
+        error = "option '" + name + "' needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!rule->apply(o, value, error)) return false;
   }
   return true;
+}
+
+std::string ControlsText() {
+  return "controls: hold the left mouse button (or a finger) to drive, let go to brake; "
+         "F11 full screen; close the window to quit";
+}
+
+bool FpsUnlimitedFromEnvironment() {
+  const char* value = std::getenv("TOWLINE_FPS_UNLIMITED");
+  return value != nullptr && value[0] != '\0' && std::string_view(value) != "0";
 }
 
 std::string UsageText() {
   return R"(usage: towline [options]
 
 Runs the game in a window when a display is there, headless otherwise.
+In a window: hold the left mouse button (or a finger) to drive, let go to
+brake; F11 switches full screen; closing the window quits. Headless with
+none of --seconds, --frames or --script it plays a short demonstration
+(hold, release, tap) and prints what happened.
 
-  --help                     show this text
-  --headless                 run without a window
-  --script FILE              replay an input script (JSON array of steps)
+Options (a value follows its option or comes after '=': --frames=30):
+  -h, --help                 show this text
+  --headless                 run without a window (default: a window when
+                             there is a display)
+  --script FILE              replay an input script (default: none), a JSON
+                             array of steps in time order, each
+                             {"t": s, "do": "down|up|tap|pause|resume|focus_lost|focus_gained|quit", "x": px, "y": px, "finger": 0-9}
+                             (t required, at most 86400; x, y on the
+                             1080 x 1920 screen, default its centre;
+                             finger default 0)
   --trace FILE               write a trace, one JSON object per line
-  --seconds S                stop after S seconds of game time
-  --frames N                 stop after N frames
+                             (default: none; see docs/trace.md)
+  --seconds S                stop after S seconds of game time, S > 0
+                             (default: no limit)
+  --frames N                 stop after N frames, N >= 1 (default: no limit)
+                             With neither, a script run ends one second after
+                             its last step has been applied.
   --seed N                   seed of the random generator (default 1)
-  --data-dir DIR             keep the stored progress in DIR
-  --scene N                  start in scene N of the build list
+  --data-dir DIR             keep the stored progress in DIR (default:
+                             $XDG_DATA_HOME/towline, else
+                             ~/.local/share/towline)
+  --scene N|NAME             start in scene N of assets/build.json, or the
+                             scene of that file name (default: the boot
+                             scene once it is built, else the game scene,
+                             else "drive")
   --screenshot FILE          save the last frame as a PNG file and end the run
-                             (needs a window; with neither --frames nor
-                             --seconds the first frame is saved)
+                             (default: none; needs a window; with neither
+                             --frames nor --seconds the first frame is saved)
+  --fps-unlimited            no frame-rate cap in a window (default: the
+                             game's frame-rate target, 60; also
+                             TOWLINE_FPS_UNLIMITED=1)
   --ads finished|skipped|failed|offline
-                             the outcome of every ad
-  --offline                  no internet: connection checks fail
-  --remote-settings FILE     a remote game-settings document
-  --remote-settings-delay S  deliver it after S seconds
+                             the outcome of every ad (default: asked on a
+                             stand-in panel in a window, finished headless)
+  --offline                  no internet: connection checks fail (default:
+                             online)
+  --remote-settings FILE     a remote game-settings document (default: none)
+  --remote-settings-delay S  deliver it after S seconds (default 0)
 )";
 }
 

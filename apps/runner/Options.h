@@ -18,17 +18,31 @@ struct Options {
   std::optional<std::int64_t> frames;
   std::uint32_t seed = 1;
   std::string dataDir;
+  // `--scene`: an index of the build list, or a scene's name (its file
+  // name without folder and extension) to be looked up.
   std::optional<int> scene;
+  std::string sceneName;
+  // No frame-rate cap in a window (measurements).
+  bool fpsUnlimited = false;
   // Save the run's last frame as a PNG file here (needs a window).
   std::string screenshot;
   // Options of the services stand-in, handed on as they were given.
   std::vector<std::string> serviceArgs;
 };
 
-// Parses argv (without the program name). On failure returns false with the
-// reason in `error` ("unknown option '--fly'").
+// Parses argv (without the program name). Values follow their option as the
+// next argument or after '=' ("--frames=30"); an option given twice is an
+// error. On failure returns false with the reason in `error` ("unknown
+// option '--fly'").
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 std::string UsageText();
+
+// The controls of a window run, one line.
+std::string ControlsText();
+
+// Whether the environment lifts the frame-rate cap (TOWLINE_FPS_UNLIMITED
+// set and not "0").
+bool FpsUnlimitedFromEnvironment();
 
 }  // namespace towline::app

@@ -51,6 +51,7 @@ void AddBoxes(engine::Context& ctx) {
 
 void BM_DriveScene500Boxes(benchmark::State& state) {
   towline::app::Options options;
+  options.fpsUnlimited = true;
   {
     engine::Context probe;
     probe.log().SetStderr(false);
@@ -65,7 +66,6 @@ void BM_DriveScene500Boxes(benchmark::State& state) {
   engine::Context& ctx = run.context();
   ctx.log().SetStderr(false);
   ctx.app().vSyncCount = 0;
-  ctx.app().targetFrameRate = -1;
   AddBoxes(ctx);
   auto& host = static_cast<engine::WindowHost&>(run.host());
   ctx.Get<engine::Input>().PointerDown(0, engine::Vector2(270.0f, 480.0f));

@@ -59,13 +59,14 @@ void BM_WindowFrame500Boxes(benchmark::State& state) {
   engine::Context ctx;
   ctx.log().SetStderr(false);
   std::string error;
-  auto host = engine::WindowHost::Open(ctx, engine::WindowSettings{}, error);
+  engine::WindowSettings settings;
+  settings.frameRateUnlimited = true;
+  auto host = engine::WindowHost::Open(ctx, settings, error);
   if (!host) {
     state.SkipWithError(("no window (run under xvfb-run): " + error).c_str());
     return;
   }
   ctx.app().vSyncCount = 0;
-  ctx.app().targetFrameRate = -1;
   BuildScene(ctx);
   host->RunFrames(10);  // uploads and warm-up
   // BENCH_RENDER_SHOT=file.png saves the measured scene, to see what it was.

@@ -5,5 +5,5 @@ set -euo pipefail
 build=${1:-build/default}
 shift || true
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
+  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy TOWLINE_FPS_UNLIMITED=1 \
   "${build}/bench/render/bench_render" "$@"

@@ -46,8 +46,21 @@ bool SceneManager::EnsureBuildList() {
     }
     if (!doc.contains("scenes")) s.FailAt("scenes", "missing");
     PathPart part(s, "scenes");
+    const Json& list = doc["scenes"];
+    if (!list.is_array()) s.Fail("expected a list of scene files");
     std::vector<std::string> scenes;
-    detail::ReadValue(s, doc["scenes"], scenes);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      PathPart entry(s, i);
+      // A null entry keeps its index for a scene not made yet.
+      if (list[i].is_null()) {
+        scenes.emplace_back();
+        continue;
+      }
+      if (!list[i].is_string() || list[i].get<std::string>().empty()) {
+        s.Fail("expected a scene file or null");
+      }
+      scenes.push_back(list[i].get<std::string>());
+    }
     scenes_ = std::move(scenes);
   } catch (const DataError& e) {
     context_.log().Error(e.what());
@@ -66,10 +79,18 @@ std::string SceneManager::ScenePath(int index) {
   return scenes_[static_cast<std::size_t>(index)];
 }
 
+bool SceneManager::IsEmptySlot(int index) {
+  return EnsureBuildList() && index >= 0 && index < static_cast<int>(scenes_.size()) &&
+         scenes_[static_cast<std::size_t>(index)].empty();
+}
+
 bool SceneManager::NewLoad(int index, const char* caller, Load& load) {
   if (ScenePath(index).empty()) {
-    context_.log().Error(std::string(caller) + ": no scene " + std::to_string(index) +
-                         " in the build list");
+    context_.log().Error(
+        std::string(caller) + ": " +
+        (IsEmptySlot(index)
+             ? "scene " + std::to_string(index) + " is an empty slot of the build list"
+             : "no scene " + std::to_string(index) + " in the build list"));
     return false;
   }
   load.op = std::make_shared<SceneLoadOperation>();

@@ -2,12 +2,12 @@
 //
 // The build list is "build.json" under the asset root:
 //   {"scenes": ["scenes/boot.json", "scenes/game.json"]}
-// (index = position). A load replaces the loaded scenes: the new scene's
-// objects are built first (so a scene that fails to load leaves the old one
-// as it was), then every root object not kept across loads is destroyed at
-// once (its disable and destroy calls run), then the new objects get their
-// creation calls, parent first. Kept objects (DontDestroyOnLoad) and prefab
-// prototypes survive.
+// (index = position). A null entry keeps an index free for a scene not made
+// yet: it counts in the list, has no path and does not load. A load replaces the loaded scenes: the
+// new scene's objects are built first (so a scene that fails to load leaves the old one as it was),
+// then every root object not kept across loads is destroyed at once (its disable and destroy calls
+// run), then the new objects get their creation calls, parent first. Kept objects
+// (DontDestroyOnLoad) and prefab prototypes survive.
 //
 // - `LoadScene` loads at the next frame boundary: the end of the current
 //   frame (after the end-of-frame routines and the FrameEnd hooks, before the
@@ -66,6 +66,8 @@ class SceneManager : public Service {
   int sceneCountInBuildSettings();
   // The scene file of a build-list index; empty when there is none.
   std::string ScenePath(int index);
+  // Whether the index is a null entry of the list.
+  bool IsEmptySlot(int index);
 
   // False when the index is not in the build list.
   bool LoadScene(int index);

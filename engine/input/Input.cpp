@@ -47,6 +47,30 @@ void Input::KeyUp(KeyCode key) {
   Queue({Channel::Key, static_cast<int>(key), Kind::Up, Vector2(0.0f)});
 }
 
+void Input::Queue(Raw raw) {
+  raw.order = arrivals_++;
+  queues_[{raw.channel, raw.id}].push_back(raw);
+  ++pending_;
+}
+
+void Input::TakeReady(std::vector<Raw>& ready) {
+  ready.clear();
+  for (auto it = queues_.begin(); it != queues_.end();) {
+    std::deque<Raw>& queue = it->second;
+    // Moves go with the phase change before them; a second change waits.
+    bool changed = false;
+    while (!queue.empty() && !(changed && queue.front().kind != Kind::Move)) {
+      changed = changed || queue.front().kind != Kind::Move;
+      ready.push_back(queue.front());
+      queue.pop_front();
+    }
+    it = queue.empty() ? queues_.erase(it) : std::next(it);
+  }
+  pending_ -= ready.size();
+  std::sort(ready.begin(), ready.end(),
+            [](const Raw& a, const Raw& b) { return a.order < b.order; });
+}
+
 void Input::Update() {
   for (const auto& source : sources_) {
     source->Pump(*this);
@@ -62,29 +86,16 @@ void Input::Update() {
   std::fill(std::begin(up_), std::end(up_), false);
   keysDown_.clear();
   keysUp_.clear();
-  changed_.clear();
-
-  auto events = std::move(queue_);
-  queue_.clear();
-  std::vector<std::pair<Channel, int>> held;  // channels waiting for the next frame
-  std::vector<Raw> later;
-  for (const Raw& raw : events) {
-    const auto channel = std::make_pair(raw.channel, raw.id);
-    if (Contains(held, channel) || !Apply(raw)) {
-      if (!Contains(held, channel)) held.push_back(channel);
-      later.push_back(raw);
-    }
+  // Handlers of OnTouch may queue more input: it waits for the next frame.
+  std::vector<Raw> ready = std::move(ready_);
+  TakeReady(ready);
+  for (const Raw& raw : ready) {
+    Apply(raw);
   }
-  // Events queued while sources were pumped come after the held ones.
-  later.insert(later.end(), queue_.begin(), queue_.end());
-  queue_ = std::move(later);
+  ready_ = std::move(ready);
 }
 
-bool Input::Apply(const Raw& raw) {
-  const auto channel = std::make_pair(raw.channel, raw.id);
-  if (raw.kind != Kind::Move && Contains(changed_, channel)) {
-    return false;
-  }
+void Input::Apply(const Raw& raw) {
   switch (raw.channel) {
     case Channel::Finger:
       ApplyFinger(raw);
@@ -114,8 +125,6 @@ bool Input::Apply(const Raw& raw) {
       break;
     }
   }
-  if (raw.kind != Kind::Move) changed_.push_back(channel);
-  return true;
 }
 
 void Input::ApplyFinger(const Raw& raw) {
@@ -130,6 +139,7 @@ void Input::ApplyFinger(const Raw& raw) {
         mouse_ = raw.position;
         held_[0] = down_[0] = true;
       }
+      OnTouch.Invoke(Touch(touches_.back()));
       return;
     case Kind::Move:
       if (it == touches_.end()) return;
@@ -148,6 +158,7 @@ void Input::ApplyFinger(const Raw& raw) {
         held_[0] = false;
         up_[0] = true;
       }
+      OnTouch.Invoke(Touch(*it));
       return;
   }
 }

@@ -5,7 +5,12 @@
 // turns the events queued since the last frame into this frame's state. A
 // finger changes phase at most once per frame: an up queued in the frame of
 // its down (a tap inside one frame) is held over to the next frame, so every
-// touch is seen as began, then ended, one frame apart at least.
+// touch is seen as began, then ended, one frame apart at least. Events wait
+// in one queue per finger, button or key, consumed in arrival order: a frame
+// takes from each queue what it can apply, so a long backlog costs each frame
+// only what that frame applies. OnTouch is raised, in that frame, for every
+// finger that went down or up (a down for a finger already down, or an up
+// for one that is not, changes nothing and raises nothing).
 //
 // Finger 0 is also the left mouse button (button 0) and moves the mouse
 // position, as the left button is finger 0 in a window. Positions are screen
@@ -13,10 +18,14 @@
 // focus changes.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -145,6 +154,11 @@ class Input : public Service {
 
   // Builds this frame's state (the Input hook calls it).
   void Update();
+  // Raw events queued and not applied yet.
+  std::size_t pendingCount() const { return pending_; }
+
+  // A finger went down (phase Began) or up (Ended) in this frame's state.
+  Event<const Touch&> OnTouch;
 
  private:
   enum class Channel { Finger, Button, Key };
@@ -154,17 +168,21 @@ class Input : public Service {
     int id;
     Kind kind;
     Vector2 position;
+    std::uint64_t order = 0;
   };
-  void Queue(Raw raw) { queue_.push_back(raw); }
-  // Applies one event; false when its channel already changed phase this
-  // frame, so it waits for the next one.
-  bool Apply(const Raw& raw);
+  void Queue(Raw raw);
+  // This frame's share of every queue, in arrival order.
+  void TakeReady(std::vector<Raw>& ready);
+  void Apply(const Raw& raw);
   void ApplyFinger(const Raw& raw);
 
   Context& context_;
   int hook_ = 0;
   std::vector<std::unique_ptr<InputSource>> sources_;
-  std::vector<Raw> queue_;
+  std::map<std::pair<Channel, int>, std::deque<Raw>> queues_;
+  std::uint64_t arrivals_ = 0;
+  std::size_t pending_ = 0;
+  std::vector<Raw> ready_;
   std::vector<Touch> touches_;
   Vector2 mouse_{0.0f};
   bool held_[kMouseButtons] = {};
@@ -173,8 +191,6 @@ class Input : public Service {
   std::vector<KeyCode> keysHeld_;
   std::vector<KeyCode> keysDown_;
   std::vector<KeyCode> keysUp_;
-  // Channels that changed phase in the frame being built.
-  std::vector<std::pair<Channel, int>> changed_;
 };
 
 // A timed list of pointer and key events for headless runs and tests, on

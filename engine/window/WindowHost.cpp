@@ -1,6 +1,8 @@
 #include "engine/window/WindowHost.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Context.h"
 #include "engine/input/Input.h"
@@ -25,7 +27,30 @@ bool DisplayAvailable() {
   return false;
 }
 
+bool IsInvisibleVideoDriver(const char* name) {
+  if (name == nullptr) return true;
+  const std::string_view driver(name);
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+namespace {
+
+// With only an X display named, SDL need not try the others: a Wayland try
+// without a compositor prints its own complaint on standard error.
+void PreferNamedDisplay() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+  };
+  if (set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+}
+
+}  // namespace
+
 bool KeepVideoDriversLoaded() {
+  PreferNamedDisplay();
   if (!DisplayAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return false;
   }
@@ -46,11 +71,18 @@ bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
     error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
+  PreferNamedDisplay();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
+  if (IsInvisibleVideoDriver(SDL_GetCurrentVideoDriver())) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    error = std::string("no display (SDL's video driver is '") + (driver ? driver : "none") +
+            "', which shows nothing)";
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -66,6 +98,7 @@ bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
     return false;
   }
   fullscreen_ = settings.fullscreen;
+  frameRateUnlimited_ = settings.frameRateUnlimited;
   gl_ = SDL_GL_CreateContext(window_);
   if (gl_ == nullptr) {
     error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -226,12 +259,13 @@ void WindowHost::UpdateDrawableSize() {
 }
 
 void WindowHost::Pace(Uint64 frameStart) {
-  const Application& app = context_.app();
-  if (app.vSyncCount > 0 || app.targetFrameRate <= 0) {
+  if (frameRateUnlimited_) {
     return;
   }
+  const int target = context_.app().targetFrameRate;
+  const double rate = target > 0 ? target : kDefaultFrameRate;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  const auto budget = static_cast<Uint64>(freq / app.targetFrameRate);
+  const auto budget = static_cast<Uint64>(std::ceil(freq / rate));
   const Uint64 end = frameStart + budget;
   for (Uint64 now = SDL_GetPerformanceCounter(); now < end; now = SDL_GetPerformanceCounter()) {
     const double left = static_cast<double>(end - now) / freq;

@@ -4,10 +4,14 @@
 // - The window is portrait, 540 x 960 by default, resizable; F11 switches
 //   desktop full screen on and off.
 // - Frame time is real time from SDL's performance counter (the first frame
-//   counts 1/60 s). Vertical sync follows Application::vSyncCount and, with
-//   it off, a positive Application::targetFrameRate caps the rate (-1: as
-//   fast as it goes). A sleep timeout of -1 keeps the screen saver off.
-//   All are read every frame, so the game can change them at any time.
+//   counts 1/60 s). Vertical sync follows Application::vSyncCount, and
+//   Application::targetFrameRate caps the rate whether vertical sync is on
+//   or not (a display may not honour it): a frame that ends early sleeps
+//   the rest of its share. The platform's default (-1) is kDefaultFrameRate.
+//   An unlimited host (WindowSettings, SetFrameRateUnlimited) runs as fast
+//   as it goes, for measurements. A sleep timeout of -1 keeps the screen
+//   saver off. All are read every frame, so the game can change them at
+//   any time.
 // - Focus lost / gained become the application focus call, minimised /
 //   restored the pause call, and closing the window (or Quit from game
 //   code, or RequestQuit) the quit call; all are raised at the next frame
@@ -47,11 +51,15 @@ class Context;
 // tests; false when there is no display.
 bool KeepVideoDriversLoaded();
 
-// Whether a display is there to open a window on: DISPLAY or WAYLAND_DISPLAY
-// is set, or SDL_VIDEODRIVER names a video driver on purpose. Without one
-// SDL may still find an off-screen driver; the host does not use it, so a
-// run with no display is headless.
+// Whether a display may be there to open a window on: DISPLAY or
+// WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a video driver on
+// purpose. Only a real video driver makes a window: when SDL can reach no
+// display server and falls back to its off-screen or dummy driver, Open
+// fails with a reason that starts "no display", as it does without one.
 bool DisplayAvailable();
+
+// SDL video drivers that draw nowhere anyone sees.
+bool IsInvisibleVideoDriver(const char* name);
 
 struct WindowSettings {
   std::string title = "Window";
@@ -59,11 +67,14 @@ struct WindowSettings {
   int height = 960;
   bool resizable = true;
   bool fullscreen = false;
+  // No frame-rate cap (see the header comment).
+  bool frameRateUnlimited = false;
 };
 
 class WindowHost final : public Host {
  public:
   using InputSink = std::function<void(const WindowInputEvent&)>;
+  static constexpr int kDefaultFrameRate = 60;
 
   // Opens the window; null with the reason in `error` when there is no
   // display (see DisplayAvailable) or no OpenGL 3.3 core context to be had.
@@ -90,6 +101,7 @@ class WindowHost final : public Host {
   // open (they go to the Input service).
   void HandleEvent(const SDL_Event& event);
 
+  void SetFrameRateUnlimited(bool on) { frameRateUnlimited_ = on; }
   void SetFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
   int drawableWidth() const { return renderer_->width(); }
@@ -128,6 +140,7 @@ class WindowHost final : public Host {
   bool focused_ = true;
   bool minimised_ = false;
   bool fullscreen_ = false;
+  bool frameRateUnlimited_ = false;
   int swapInterval_ = -1;
   Uint64 lastStart_ = 0;
   double lastFrame_ = 0.0;

@@ -31,9 +31,10 @@ class BinaryRun {
 
   // Runs the binary with `args`; returns its exit status (-1 when it did not
   // exit by itself).
-  int Run(const std::string& args) const {
-    const std::string cmd = binary_ + " " + args + " >" + (dir / "out.txt").string() + " 2>" +
-                            (dir / "err.txt").string();
+  // `prefix` goes before the program (an `env ...` to set its environment).
+  int Run(const std::string& args, const std::string& prefix = "") const {
+    const std::string cmd = prefix + " " + binary_ + " " + args + " >" +
+                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

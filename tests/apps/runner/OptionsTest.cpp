@@ -29,6 +29,22 @@ TEST(OptionsTest, ReadsEveryOption) {
   EXPECT_EQ(o.serviceArgs, (std::vector<std::string>{"--ads", "skipped", "--offline"}));
 }
 
+TEST(OptionsTest, ValuesMayFollowAnEqualsSignAndScenesGoByName) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"-h", "--frames=30", "--scene=drive", "--trace=a=b.jsonl",
+                            "--fps-unlimited", "--remote-settings-delay=2"},
+                           o, error))
+      << error;
+  EXPECT_TRUE(o.help);
+  EXPECT_EQ(o.frames, 30);
+  EXPECT_FALSE(o.scene);
+  EXPECT_EQ(o.sceneName, "drive");
+  EXPECT_EQ(o.trace, "a=b.jsonl");
+  EXPECT_TRUE(o.fpsUnlimited);
+  EXPECT_EQ(o.serviceArgs, (std::vector<std::string>{"--remote-settings-delay", "2"}));
+}
+
 struct BadArgs {
   std::vector<std::string> args;
   const char* error;
@@ -48,9 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArgs{{"--fly"}, "unknown option '--fly' (see --help)"},
         BadArgs{{"--script"}, "option '--script' needs a value"},
-        BadArgs{{"--frames", "ten"}, "--frames takes a whole number, 0 or more: 'ten'"},
-        BadArgs{{"--seconds", "-1"}, "--seconds takes a number of seconds, 0 or more: '-1'"},
-        BadArgs{{"--scene", "1x"}, "--scene takes a scene index, 0 or more: '1x'"},
+        BadArgs{{"--frames", "ten"}, "--frames takes a whole number, 1 or more: 'ten'"},
+        BadArgs{{"--frames", "0"}, "--frames takes a whole number, 1 or more: '0'"},
+        BadArgs{{"--seconds", "-1"}, "--seconds takes a number of seconds, more than 0: '-1'"},
+        BadArgs{{"--seconds=0"}, "--seconds takes a number of seconds, more than 0: '0'"},
+        BadArgs{{"--scene", "a/b"},
+                "--scene takes a scene index, 0 or more, or a scene name: 'a/b'"},
+        BadArgs{{"--scene", "-2"}, "--scene takes a scene index, 0 or more, or a scene name: '-2'"},
+        BadArgs{{"--seed", "1", "--seed", "2"}, "option '--seed' is given twice"},
+        BadArgs{{"--headless", "--headless"}, "option '--headless' is given twice"},
+        BadArgs{{"-h", "--help"}, "option '--help' is given twice"},
+        BadArgs{{"--ads", "failed", "--ads=skipped"}, "option '--ads' is given twice"},
+        BadArgs{{"--headless=yes"}, "option '--headless' takes no value"},
+        BadArgs{{"--fly=high"}, "unknown option '--fly' (see --help)"},
         BadArgs{{"--ads"}, "option '--ads' needs a value"},
         BadArgs{{"--frames", "3", "--screenshot"}, "option '--screenshot' needs a value"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });

@@ -154,6 +154,7 @@ TEST(BuildListTest, EverySceneLoadsAndRuns) {
   ASSERT_GE(count, 1);
   for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
+    if (probe.Get<engine::SceneManager>().IsEmptySlot(i)) continue;
     Options o;
     o.headless = true;
     o.scene = i;

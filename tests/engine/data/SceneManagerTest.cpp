@@ -109,6 +109,43 @@ TEST_F(SceneManagerTest, UnknownIndexIsRefusedAtOnce) {
   EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "no scene 7 in the build list"));
 }
 
+// A build list with null entries keeps their indices and loads none of them.
+TEST_F(SceneManagerTest, NullEntriesKeepTheirSlotsAndDoNotLoad) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("towline-slots-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "build.json") << R"({"scenes": [null, "scenes/one.json"]})";
+  std::ofstream(dir / "scenes" / "one.json") << R"({"objects": [{"id": 1, "name": "One"}]})";
+  ctx.Get<AssetRegistry>().SetRoot(dir);
+  EXPECT_EQ(scenes.sceneCountInBuildSettings(), 2);
+  EXPECT_TRUE(scenes.IsEmptySlot(0));
+  EXPECT_FALSE(scenes.IsEmptySlot(1));
+  EXPECT_FALSE(scenes.IsEmptySlot(2));
+  EXPECT_EQ(scenes.ScenePath(0), "");
+  EXPECT_FALSE(scenes.LoadSceneNow(0));
+  EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "scene 0 is an empty slot of the build list"));
+  EXPECT_TRUE(scenes.LoadSceneNow(1));
+  EXPECT_EQ(scenes.activeSceneIndex(), 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneManagerTest, BuildListEntriesAreFilesOrNull) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("towline-badlist-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* list : {R"({"scenes": [3]})", R"({"scenes": [""]})", R"({"scenes": {}})"}) {
+    SCOPED_TRACE(list);
+    Context fresh;
+    fresh.log().SetStderr(false);
+    fresh.log().SetCapture(true);
+    std::ofstream(dir / "build.json") << list;
+    fresh.Get<AssetRegistry>().SetRoot(dir);
+    EXPECT_EQ(fresh.Get<SceneManager>().sceneCountInBuildSettings(), 0);
+    EXPECT_TRUE(fresh.log().Contains(LogLevel::Error, "build.json"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A root of its own with one large scene, for background loads.
 class BackgroundLoadTest : public SceneManagerTest {
  protected:
@@ -193,6 +230,7 @@ TEST(ProjectAssetsTest, EverySceneInTheBuildListIsThere) {
   auto& scenes = ctx.Get<SceneManager>();
   ASSERT_GE(scenes.sceneCountInBuildSettings(), 1);
   for (int i = 0; i < scenes.sceneCountInBuildSettings(); ++i) {
+    if (scenes.IsEmptySlot(i)) continue;
     Json doc;
     std::string error;
     ASSERT_TRUE(assets.ReadJson(scenes.ScenePath(i), doc, error)) << error;
