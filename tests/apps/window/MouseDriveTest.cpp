@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "apps/play/GameRun.h"
 #include "apps/play/GameSetup.h"
 #include "engine/window/WindowHost.h"
@@ -21,6 +23,7 @@ class MouseDriveTest : public ::testing::Test {
     probe.log().SetStderr(false);
     o.scene = FindSceneIndex(probe, "drive");
     run = std::make_unique<GameRun>(o);
+    run->KeepRecords(true);
     std::string error;
     ASSERT_TRUE(run->Prepare(true, error)) << error;
     ASSERT_FALSE(run->IsHeadless()) << "no window";
@@ -60,6 +63,54 @@ TEST_F(MouseDriveTest, TheTruckDrivesWhileTheLeftButtonIsHeldAndBrakesWhenLetGo)
   Button(false);
   RunFor(0.4);
   EXPECT_EQ(Speed(), 0.0f) << "the truck did not brake";
+}
+
+// The real pointer is traced like a scripted one, on the 1080 x 1920
+// reference screen (the window is 540 x 960).
+TEST_F(MouseDriveTest, AHeldButtonIsTracedAsATouchDownAndUp) {
+  ASSERT_EQ(host().drawableWidth(), 540);
+  RunFor(0.1);
+  Button(true);
+  RunFor(0.3);
+  Button(false);
+  RunFor(0.1);
+  std::vector<nlohmann::json> touches;
+  for (const auto& r : run->Records()) {
+    if (r["ev"] == "touch_down" || r["ev"] == "touch_up") touches.push_back(r);
+  }
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0]["ev"], "touch_down");
+  EXPECT_EQ(touches[1]["ev"], "touch_up");
+  for (const auto& t : touches) {
+    EXPECT_EQ(t["x"], 540.0) << t.dump();
+    EXPECT_EQ(t["y"], 960.0) << t.dump();
+    EXPECT_EQ(t["finger"], 0);
+    EXPECT_EQ(t["space"], "1080x1920");
+  }
+  EXPECT_GT(touches[1]["frame"].get<int>(), touches[0]["frame"].get<int>());
+}
+
+// With vertical sync off the run keeps to the game's frame-rate target: the
+// trace's own clock says how many frames ran in how much time.
+TEST(FramePacingTest, AWindowRunWithoutVerticalSyncHoldsSixtyFramesASecond) {
+  ::unsetenv("TOWLINE_FPS_UNLIMITED");
+  Options o;
+  engine::Context probe;
+  probe.log().SetStderr(false);
+  o.scene = FindSceneIndex(probe, "drive");
+  o.seconds = 5.0;
+  GameRun run(o);
+  run.KeepRecords(true);
+  std::string error;
+  ASSERT_TRUE(run.Prepare(true, error)) << error;
+  ASSERT_FALSE(run.IsHeadless()) << "no window";
+  run.context().app().vSyncCount = 0;
+  ASSERT_TRUE(run.Run(error)) << error;
+  const nlohmann::json& quit = run.Records().back();
+  ASSERT_EQ(quit["ev"], "quit");
+  const double rate = quit["frames"].get<double>() / quit["t"].get<double>();
+  EXPECT_LE(rate, 61.0) << quit.dump();
+  EXPECT_GE(quit["t"].get<double>(), 5.0);
 }
 
 }  // namespace
