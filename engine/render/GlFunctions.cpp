@@ -28,6 +28,7 @@ bool GlFunctions::Load(GlLoader loader, std::string& error) {
   ok = ok && Entry(loader, "glEnable", Enable, error);
   ok = ok && Entry(loader, "glDisable", Disable, error);
   ok = ok && Entry(loader, "glDepthMask", DepthMask, error);
+  ok = ok && Entry(loader, "glPolygonOffset", PolygonOffset, error);
   ok = ok && Entry(loader, "glDepthFunc", DepthFunc, error);
   ok = ok && Entry(loader, "glBlendFunc", BlendFunc, error);
   ok = ok && Entry(loader, "glCullFace", CullFace, error);

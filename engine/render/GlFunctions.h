@@ -23,6 +23,7 @@ struct GlFunctions {
   PFNGLENABLEPROC Enable = nullptr;
   PFNGLDISABLEPROC Disable = nullptr;
   PFNGLDEPTHMASKPROC DepthMask = nullptr;
+  PFNGLPOLYGONOFFSETPROC PolygonOffset = nullptr;
   PFNGLDEPTHFUNCPROC DepthFunc = nullptr;
   PFNGLBLENDFUNCPROC BlendFunc = nullptr;
   PFNGLCULLFACEPROC CullFace = nullptr;

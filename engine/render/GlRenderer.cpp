@@ -191,6 +191,10 @@ void GlRenderer::Draw(const DrawItem& item) {
   const float color[4] = {m.color.r, m.color.g, m.color.b, m.IsTransparent() ? m.color.a : 1.0f};
   gl_.Uniform4fv(u_.color, 1, color);
   gl_.Uniform1i(u_.lit, m.lit ? 1 : 0);
+  if (m.decal) {
+    gl_.Enable(GL_POLYGON_OFFSET_FILL);
+    gl_.PolygonOffset(-1.0f, -4.0f);
+  }
   gl_.Uniform1f(u_.dissolve, m.GetFloat(Material::kDissolve));
   const bool textured = m.mainTexture != nullptr && !m.mainTexture->image().empty();
   gl_.Uniform1i(u_.useTexture, textured ? 1 : 0);
@@ -199,6 +203,7 @@ void GlRenderer::Draw(const DrawItem& item) {
   }
   gl_.BindVertexArray(mesh.vao);
   gl_.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+  if (m.decal) gl_.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::DrawView(const RenderView& view, std::span<const DrawItem> opaque,

@@ -9,6 +9,7 @@ Material::Material(const Material& other)
       mainTexture(other.mainTexture),
       renderMode(other.renderMode),
       lit(other.lit),
+      decal(other.decal),
       floats_(other.floats_),
       colors_(other.colors_) {}
 
@@ -18,6 +19,7 @@ Material& Material::operator=(const Material& other) {
   mainTexture = other.mainTexture;
   renderMode = other.renderMode;
   lit = other.lit;
+  decal = other.decal;
   floats_ = other.floats_;
   colors_ = other.colors_;
   return *this;

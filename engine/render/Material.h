@@ -45,6 +45,10 @@ class Material : public Object {
   RenderMode renderMode = RenderMode::Opaque;
   // Off: the colour shows as it is, with no light or shade.
   bool lit = true;
+  // Lies on another surface (a road's painted line): drawn pulled towards
+  // the camera in depth, so it shows over that surface instead of fighting
+  // it pixel by pixel.
+  bool decal = false;
 
   bool IsTransparent() const { return renderMode == RenderMode::Transparent; }
 

@@ -29,6 +29,7 @@ struct MaterialFile {
   AssetHandle<Texture> texture;
   RenderMode renderMode = RenderMode::Opaque;
   bool lit = true;
+  bool decal = false;
   std::vector<Named<float>> floats;
   std::vector<Named<Color>> colors;
   template <class V>
@@ -37,6 +38,7 @@ struct MaterialFile {
     v.Field("texture", texture);
     v.Field("renderMode", renderMode);
     v.Field("lit", lit);
+    v.Field("decal", decal);
     v.Field("floats", floats);
     v.Field("colors", colors);
   }
@@ -138,6 +140,7 @@ void RegisterRenderAssets(AssetRegistry& assets) {
     m->mainTexture = f.texture.shared();
     m->renderMode = f.renderMode;
     m->lit = f.lit;
+    m->decal = f.decal;
     for (const auto& p : f.floats) m->SetFloat(p.name, p.value);
     for (const auto& p : f.colors) m->SetColor(p.name, p.value);
     return m;

@@ -3,7 +3,7 @@
 //
 // Material files (JSON): {"color": "#RRGGBB(AA)" or [r, g, b(, a)],
 //   "texture": "textures/a.png", "renderMode": "Opaque" | "Transparent",
-//   "lit": true, "floats": [{"name": "_Dissolve", "value": 0}],
+//   "lit": true, "decal": false, "floats": [{"name": "_Dissolve", "value": 0}],
 //   "colors": [{"name": "_EmissionColor", "value": "#FFFFFF"}]}, each key
 //   optional; texture paths are under the asset root.
 // Mesh files (JSON), a primitive: {"primitive": "Box" | "Sphere" | "Cylinder"

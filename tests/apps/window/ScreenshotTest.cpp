@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,8 @@ struct Spot {
 // still and the follow camera has settled on it).
 struct SceneLook {
   std::vector<Spot> spots;
+  // Viewport points along the centre line, past the truck to far ahead.
+  std::vector<engine::Vector3> centreLine;
   engine::Color palette[4];
 };
 
@@ -110,6 +113,7 @@ SceneLook LookAtDriveScene() {
       {"the grass on the left", at(-5.0f, 10.0f), Surface::Grass},
       {"the sky", {0.5f, 0.97f, 1.0f}, Surface::Sky},
   };
+  for (float z = 14.0f; z <= 120.0f; z += 0.5f) look.centreLine.push_back(at(0.0f, z));
   return look;
 }
 
@@ -230,6 +234,30 @@ TEST_P(ScreenshotTest, TheFrameShowsTheTruckOnTheRoadWhereTheCameraPutsThem) {
         << "pixel (" << x << ", " << y << ") is " << int(px[0]) << ", " << int(px[1]) << ", "
         << int(px[2]);
   }
+}
+
+// The painted centre line lies on the road: drawn over it, it shows
+// unbroken all the way (coplanar, it fought the road for pixels).
+TEST(CentreLineTest, TheCentreLineIsUnbrokenFromTheTruckToFarAhead) {
+  const SceneLook look = LookAtDriveScene();
+  ASSERT_FALSE(look.centreLine.empty());
+  testing::BinaryRun run(TOWLINE_BINARY, "window_line");
+  const fs::path shot = run.dir / "shot.png";
+  ASSERT_EQ(run.Run("--frames 5 --screenshot " + shot.string()), 0) << run.Read("err.txt");
+  Png png;
+  ASSERT_TRUE(LoadPng(shot, png)) << stbi_failure_reason();
+  int broken = 0;
+  for (const engine::Vector3& p : look.centreLine) {
+    const int x = static_cast<int>(p.x * static_cast<float>(png.width));
+    const int y = static_cast<int>((1.0f - p.y) * static_cast<float>(png.height));
+    bool painted = false;
+    for (int dx = -3; dx <= 3 && !painted; ++dx) {
+      const unsigned char* px = png.At(std::clamp(x + dx, 0, png.width - 1), y);
+      painted = std::min({px[0], px[1], px[2]}) > 180;
+    }
+    if (!painted) ++broken;
+  }
+  EXPECT_EQ(broken, 0) << "of " << look.centreLine.size() << " points along the line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drive, ScreenshotTest,

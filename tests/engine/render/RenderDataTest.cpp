@@ -27,7 +27,7 @@ class RenderDataTest : public testing::EngineFixture {
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(root);
     Write("materials/red.json", R"({"color": "#FF000080", "renderMode": "Transparent",
-      "lit": false, "texture": "textures/checks.png",
+      "lit": false, "decal": true, "texture": "textures/checks.png",
       "floats": [{"name": "_Dissolve", "value": 0.5}],
       "colors": [{"name": "_EmissionColor", "value": [0, 1, 0]}]})");
     Write("materials/plain.json", "{}");
@@ -94,6 +94,7 @@ TEST_F(RenderDataTest, ComponentsAndMediaReadByName) {
   EXPECT_EQ(m.color, Color(1, 0, 0, 128 / 255.0f));
   EXPECT_TRUE(m.IsTransparent());
   EXPECT_FALSE(m.lit);
+  EXPECT_TRUE(m.decal);
   EXPECT_EQ(m.GetFloat("_Dissolve"), 0.5f);
   EXPECT_EQ(m.GetColor("_EmissionColor"), Color::Green());
   ASSERT_NE(m.mainTexture, nullptr);
