@@ -40,11 +40,26 @@ function(towline_library name)
   towline_warnings(${name})
 endfunction()
 
-# towline_test(name SOURCES ... DEPS ...): a GoogleTest binary whose cases
-# ctest lists one by one.
+# towline_test_sources(var [EXCEPT file ...]): every *.cpp of the calling
+# folder but the ones named, sorted. Test folders take their sources this way
+# (docs/architecture.md).
+function(towline_test_sources var)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(skip ${ARG_EXCEPT})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${skip})
+  endforeach()
+  list(SORT sources)
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# towline_test(name [EXCEPT file ...] DEPS ...): a GoogleTest binary of every
+# *.cpp of the calling folder (but the ones named), whose cases ctest lists
+# one by one.
 function(towline_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "EXCEPT;DEPS" ${ARGN})
+  towline_test_sources(sources EXCEPT ${ARG_EXCEPT})
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   towline_warnings(${name})
