@@ -274,6 +274,14 @@ INSTANTIATE_TEST_SUITE_P(Drive, ScreenshotTest,
 namespace towline::app {
 namespace {
 
+// A window run says once, at its start, how to play.
+TEST(WindowRunTest, PrintsTheControlsOnceAndNoHeadlessLine) {
+  testing::BinaryRun run(TOWLINE_BINARY, "window_controls");
+  ASSERT_EQ(run.Run("--frames 3"), 0) << run.Read("err.txt");
+  EXPECT_EQ(run.Read("out.txt"), ControlsText() + "\n");
+  EXPECT_EQ(run.Read("err.txt").find("no display"), std::string::npos) << run.Read("err.txt");
+}
+
 // A capture that cannot be written fails the run, with the reason last.
 TEST(ScreenshotFailureTest, AnUnwritablePathEndsTheRunWithItsReason) {
   const fs::path dir =
