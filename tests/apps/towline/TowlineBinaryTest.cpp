@@ -181,7 +181,11 @@ TEST_F(TowlineBinaryTest, NoDisplayRunsHeadlessWithOneLine) {
     SCOPED_TRACE(env);
     ASSERT_EQ(Run("--seconds 2 --trace " + trace, "env -u WAYLAND_DISPLAY " + env), 0)
         << Read("err.txt");
-    EXPECT_EQ(Read("err.txt"), line + "\n");
+    // (A leak checker may add its report after it.)
+    const std::string err = Read("err.txt");
+    EXPECT_EQ(err.rfind(line + "\n", 0), 0u) << err;
+    EXPECT_EQ(err.find("no display"), err.rfind("no display")) << err;
+    EXPECT_EQ(err.find("towline:"), std::string::npos) << err;
     std::ifstream in(trace);
     std::string first, last;
     std::getline(in, first);
@@ -191,7 +195,7 @@ TEST_F(TowlineBinaryTest, NoDisplayRunsHeadlessWithOneLine) {
     EXPECT_EQ(nlohmann::json::parse(last)["frames"], 120);
   }
   ASSERT_EQ(Run("--headless --frames 2", "env DISPLAY=" + dead), 0);
-  EXPECT_EQ(Read("err.txt"), "") << "--headless is quiet";
+  EXPECT_EQ(Read("err.txt").find("no display"), std::string::npos) << "--headless is quiet";
 }
 
 // Input applied, not input handed over, is traced: a dense script of taps
