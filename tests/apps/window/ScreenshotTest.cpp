@@ -109,6 +109,9 @@ SceneLook LookAtDriveScene() {
        Surface::Truck},
       {"the road ahead, right", at(2.0f, 14.0f), Surface::Road},
       {"the road far ahead, left", at(-1.8f, 35.0f), Surface::Road},
+      // Where the road behind the start meets the road's own start.
+      {"the road's start, left", at(-2.5f, 0.0f), Surface::Road},
+      {"the road behind the start, right", at(2.5f, -3.0f), Surface::Road},
       {"the grass on the right", at(5.0f, 6.0f), Surface::Grass},
       {"the grass on the left", at(-5.0f, 10.0f), Surface::Grass},
       {"the sky", {0.5f, 0.97f, 1.0f}, Surface::Sky},
