@@ -1,4 +1,8 @@
 #include "engine/input/Input.h"
+
+#include <utility>
+#include <vector>
+
 #include "engine/input/Screen.h"
 #include "engine/testing/EngineFixture.h"
 
@@ -51,6 +55,35 @@ TEST_F(InputTest, DownAndUpInOneFrameAreSeenOnTwoFrames) {
   Frames(1);
   EXPECT_EQ(PhaseOf(1), TouchPhase::Began);
   EXPECT_EQ(input().FindTouch(1)->position, Vector2(7.0f));
+}
+
+// A backlog waits in order, one phase of a finger a frame, without holding
+// back other fingers or keys; OnTouch tells of each change in its frame and
+// of nothing that changed nothing.
+TEST_F(InputTest, ABacklogIsAppliedInOrderAndEachChangeIsTold) {
+  std::vector<std::pair<std::int64_t, TouchPhase>> told;
+  input().OnTouch.Add([&](const Touch& t) {
+    EXPECT_EQ(t.fingerId, 0);
+    told.emplace_back(ctx.time().frameCount(), t.phase);
+  });
+  input().PointerUp(1, Vector2(1.0f));  // never down
+  for (int i = 0; i < 3; ++i) {
+    input().PointerDown(0, Vector2(static_cast<float>(i)));
+    input().PointerDown(0, Vector2(99.0f));  // already down: changes nothing
+    input().PointerUp(0, Vector2(static_cast<float>(i)));
+  }
+  input().KeyDown(KeyCode::Space);
+  EXPECT_EQ(input().pendingCount(), 11u);
+  Frames(1);
+  EXPECT_TRUE(input().GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(input().FindTouch(1), nullptr);
+  EXPECT_EQ(input().pendingCount(), 8u);
+  Frames(10);
+  EXPECT_EQ(input().pendingCount(), 0u);
+  const std::vector<std::pair<std::int64_t, TouchPhase>> expected = {
+      {1, TouchPhase::Began}, {3, TouchPhase::Ended}, {4, TouchPhase::Began},
+      {6, TouchPhase::Ended}, {7, TouchPhase::Began}, {9, TouchPhase::Ended}};
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(InputTest, SecondFingerKeepsTheFirstAndOnlyFingerZeroIsTheMouse) {
