@@ -75,7 +75,7 @@ void TweenBase::Update(double dt) {
   const std::uint32_t gen = generation;
   if (!delayDone) {
     elapsedDelay += dt;
-    if (elapsedDelay + kTimeEpsilon < delay) {
+    if (!TimeReached(elapsedDelay, delay)) {
       return;
     }
     dt = std::max(0.0, elapsedDelay - delay);
@@ -89,7 +89,7 @@ void TweenBase::Update(double dt) {
 }
 
 void TweenBase::Advance(double dt, std::uint32_t gen) {
-  if (runDuration <= kTimeEpsilon) {
+  if (TimeReached(0.0, runDuration)) {
     const int n = loops < 0 ? 1 : loops - completedLoops;
     for (int i = 0; i < n; ++i) {
       if (!FinishLoop(gen)) return;
@@ -98,7 +98,7 @@ void TweenBase::Advance(double dt, std::uint32_t gen) {
   }
   double pos = position + dt;
   while (true) {
-    if (pos + kTimeEpsilon < runDuration) {
+    if (!TimeReached(pos, runDuration)) {
       position = pos;
       ApplyAt(pos, completedLoops);
       if (Interrupted(gen)) return;
@@ -172,7 +172,7 @@ void TweenBase::Seek(double t) {
   const int maxLoop = loops < 0 ? 0 : loops - 1;
   int loop = maxLoop;
   double pos = runDuration;
-  if (runDuration > kTimeEpsilon) {
+  if (!TimeReached(0.0, runDuration)) {
     loop = static_cast<int>(std::floor(tt / runDuration));
     pos = tt - runDuration * loop;
     if (loop > maxLoop) {
@@ -297,6 +297,14 @@ void SequenceTween::Shift(double amount) {
   duration = length;
 }
 
+void SequenceTween::ReleaseCallbacks() {
+  for (Item& item : items) {
+    item.callback = nullptr;
+    if (item.tween) item.tween->ReleaseCallbacks();
+  }
+  TweenBase::ReleaseCallbacks();
+}
+
 bool SequenceTween::Startup() {
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return a.start < b.start; });
@@ -321,9 +329,9 @@ void SequenceTween::ApplyAt(double pos, int loop) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     Item& item = items[i];
     if (item.tween) {
-      if (local < item.start) continue;
-      item.tween->AdvanceTo(std::min(local - item.start, item.length));
-    } else if (prev < item.start && item.start <= local) {
+      if (!TimeReached(local, item.start)) continue;
+      item.tween->AdvanceTo(std::clamp(local - item.start, 0.0, item.length));
+    } else if (!TimeReached(prev, item.start) && TimeReached(local, item.start)) {
       const std::function<void()> call = item.callback;
       if (call) call();
     } else {

@@ -63,6 +63,11 @@ namespace detail {
 // 50 physics steps of 0.02 s complete a 1 s tween.
 inline constexpr double kTimeEpsilon = 1e-5;
 
+// The one rule for "the clock has reached this mark": completions, delays and
+// the start of items on a sequence's time line all use it, so a callback
+// placed where a tween ends runs in the same step.
+inline bool TimeReached(double now, double mark) { return mark <= now + kTimeEpsilon; }
+
 // Callbacks live apart from the stepping state, made on first use, so the
 // state of many tweens stays compact in memory.
 struct TweenCallbacks {
@@ -144,7 +149,7 @@ class TweenBase {
   void Step(double dt) {
     if (started && startCalled && delayDone && !complete && alive) {
       const double pos = position + dt;
-      if (pos + kTimeEpsilon < runDuration) {
+      if (!TimeReached(pos, runDuration)) {
         const std::uint32_t gen = generation;
         position = pos;
         ApplyAt(pos, completedLoops);
@@ -166,6 +171,10 @@ class TweenBase {
   void Rewind();
   // Dropped for good: no further setter or callback.
   void Drop();
+  // Lets go of the callbacks of a dead tween, so one that holds the tween's
+  // own handle does not keep it alive. Only the manager calls it, outside any
+  // running callback.
+  virtual void ReleaseCallbacks() { callbacks.reset(); }
   void ResetClock(bool includeDelay);
 
  protected:
@@ -337,6 +346,7 @@ class SequenceTween final : public TweenBase {
   bool CanBuild() const;
   bool Adopt(const std::shared_ptr<TweenBase>& child);
   void Shift(double amount);
+  void ReleaseCallbacks() override;
 
  protected:
   bool Startup() override;

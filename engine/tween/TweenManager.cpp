@@ -15,16 +15,19 @@ TweenManager::TweenManager(Context& context) : context_(context) {
 TweenManager::~TweenManager() {
   for (int id : hooks_) context_.RemoveHook(id);
   // Handles may outlive the manager (static fields): they read as dead.
+  auto orphan = [](detail::TweenBase& t) {
+    t.manager = nullptr;
+    t.alive = false;
+    t.ReleaseCallbacks();
+  };
   for (int k = 0; k < 3; ++k) {
-    for (auto& e : lists_[k]) {
-      e.tween->manager = nullptr;
-      e.tween->alive = false;
-    }
-    for (auto& t : moved_[k]) {
-      t->manager = nullptr;
-      t->alive = false;
-    }
+    for (auto& e : lists_[k]) orphan(*e.tween);
+    for (auto& t : moved_[k]) orphan(*t);
   }
+}
+
+void TweenManager::LetGo(detail::TweenBase& tween) {
+  if (!tween.alive) tween.ReleaseCallbacks();
 }
 
 Sequence TweenManager::MakeSequence() {
@@ -75,6 +78,7 @@ void TweenManager::Step(UpdateType type) {
     if (t->alive && static_cast<int>(t->updateType) == k && t->mergedSerial != t->listSerial) {
       Insert(k, t);
     }
+    LetGo(*t);
   }
   moved_[k].clear();
 
@@ -100,7 +104,13 @@ void TweenManager::Step(UpdateType type) {
   stepping_ = -1;
   if (dirty_) {
     dirty_ = false;
-    for (auto& l : lists_) std::erase_if(l, Stale);
+    for (auto& l : lists_) {
+      std::erase_if(l, [](const Entry& e) {
+        if (!Stale(e)) return false;
+        LetGo(*e.tween);
+        return true;
+      });
+    }
   }
 }
 

@@ -71,6 +71,9 @@ class TweenManager : public Service {
   template <class F>
   int ForTarget(const Object& target, F&& fn);
   static bool Stale(const Entry& e);
+  // A dead tween leaving a list: its callbacks go, breaking any cycle
+  // through a handle they hold.
+  static void LetGo(detail::TweenBase& tween);
   void Insert(int list, const std::shared_ptr<detail::TweenBase>& tween);
 
   Context& context_;

@@ -72,6 +72,20 @@ TEST_F(SequenceTest, CallbackFirstThenEverySecond) {
   EXPECT_EQ(log, (std::vector<std::string>{"check@1", "check@60", "check@120"}));
 }
 
+TEST_F(SequenceTest, CallbackWhereATweenEndsRunsInThatPhysicsStep) {
+  auto step = [this](const std::string& what) {
+    return
+        [this, what] { log.push_back(what + "@" + std::to_string(ctx.time().physicsStepCount())); };
+  };
+  tm.MakeSequence()
+      .Append(Value(a, 1.0f, 1.0f).OnComplete(step("tween")))
+      .AppendCallback(step("cb"))
+      .Append(Value(b, 1.0f, 0.5f).OnStart(step("next")))
+      .SetUpdate(UpdateType::Physics);
+  Frames(120);
+  EXPECT_EQ(log, (std::vector<std::string>{"tween@50", "cb@50", "next@50"}));
+}
+
 TEST_F(SequenceTest, RestartLoopsRewindChildren) {
   int completes = 0;
   tm.MakeSequence().Append(Value(a, 1.0f, 0.5f).OnComplete([&] { ++completes; })).SetLoops(3);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -430,6 +431,51 @@ TEST_F(TweenTest, HandleOutlivesItsContext) {
   EXPECT_FALSE(kept.IsActive());
   kept.Kill(true);
   kept.Restart();
+}
+
+// A tween, a sequence and the sequence's child, each holding a handle to its
+// own tween in a callback; returns watchers of the three.
+std::vector<std::weak_ptr<detail::TweenBase>> SelfHeldTweens(TweenManager& m, float& slot,
+                                                             float duration) {
+  auto make = [&] {
+    return m.To<float>([&slot] { return slot; }, [&slot](const float& v) { slot = v; }, 1.0f,
+                       duration);
+  };
+  Tween single = make();
+  single.OnComplete([single] { (void)single.IsActive(); });
+  single.OnKill([single] { (void)single.IsActive(); });
+  Tween child = make();
+  Sequence seq = m.MakeSequence();
+  seq.Append(child).AppendCallback([seq] { (void)seq.IsActive(); });
+  child.OnUpdate([seq] { (void)seq.IsActive(); });
+  return {single.Shared(), seq.Shared(), child.Shared()};
+}
+
+int LiveCount(const std::vector<std::weak_ptr<detail::TweenBase>>& tweens) {
+  return static_cast<int>(
+      std::count_if(tweens.begin(), tweens.end(), [](const auto& w) { return !w.expired(); }));
+}
+
+TEST_F(TweenTest, TweensHoldingTheirOwnHandlesAreFreedOnceDone) {
+  const auto tweens = SelfHeldTweens(tm, value, 0.1f);
+  Frames(2);
+  EXPECT_EQ(LiveCount(tweens), 3);
+  Frames(20);
+  EXPECT_EQ(tm.ActiveCount(), 0u);
+  EXPECT_EQ(LiveCount(tweens), 0);
+}
+
+TEST_F(TweenTest, TweensHoldingTheirOwnHandlesAreFreedWithTheirContext) {
+  float v = 0.0f;
+  std::vector<std::weak_ptr<detail::TweenBase>> tweens;
+  {
+    Context other;
+    HeadlessHost h(other);
+    tweens = SelfHeldTweens(TweenManager::Of(other), v, 10.0f);
+    h.RunFrames(2);
+    EXPECT_EQ(LiveCount(tweens), 3);
+  }
+  EXPECT_EQ(LiveCount(tweens), 0);
 }
 
 // ------------------------------------------------------- auto-kill off, reuse
