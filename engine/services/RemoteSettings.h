@@ -7,8 +7,9 @@
 // factory, usually from a `ServerInterface` component.
 //
 // Reading rules (a document is all or nothing):
-//  - a missing plain key (bool, number, text) leaves the field at 0, false or
-//    empty; a missing nested object or array rejects the document;
+//  - a missing plain key (bool, number, text) reads 0, false or empty, over
+//    any initialiser the field has; a missing nested object or array rejects
+//    the document;
 //  - a value of the wrong type (text for a number, 3.5 for an int, a number
 //    for a bool, null anywhere) rejects the document; a float with a whole
 //    value (3.0) reads into an int;
@@ -258,6 +259,8 @@ void ServerObjectMappings::Map(std::string_view key, T& field) {
     if constexpr (detail::kIsNested<T>) {
       Fail(PathOf(key),
            std::is_base_of_v<ServerObject, T> ? "missing nested object" : "missing array");
+    } else {
+      field = T{};
     }
     return;
   }

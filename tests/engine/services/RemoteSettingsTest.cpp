@@ -179,6 +179,52 @@ TEST_F(RemoteSettingsTest, MissingPlainKeysReadZeroFalseEmpty) {
   EXPECT_EQ(settings.GetSettings()->version, 0);
 }
 
+// Fields with initialisers of their own: a missing key still reads 0, false
+// or empty, not the initialiser.
+struct Seeded : ServerObject {
+  int count = 7;
+  float rate = 1.5f;
+  bool on = true;
+  std::string label = "seed";
+  void AddMappings(ServerObjectMappings& m) override {
+    m.Map("count", count);
+    m.Map("rate", rate);
+    m.Map("on", on);
+    m.Map("label", label);
+  }
+};
+struct SeededSettings : SettingsDocument {
+  SeededSettings() { version = 3; }
+  Seeded top;
+  std::vector<Seeded> items;
+  void AddMappings(ServerObjectMappings& m) override {
+    SettingsDocument::AddMappings(m);
+    m.Map("top", top);
+    m.Map("items", items);
+  }
+};
+
+TEST(RemoteSettingsSeeded, MissingPlainKeysReadZeroFalseEmptyOverInitialisers) {
+  Context ctx;
+  ctx.log().SetStderr(false);
+  auto& settings = ctx.Get<RemoteSettings>();
+  settings.factory().Register<SeededSettings>("seeded");
+  settings.SetDefaultDocument(std::make_unique<SeededSettings>());
+  ASSERT_TRUE(settings.ApplyRemote(R"({"top": {}, "items": [{}, {"count": 2}]})"));
+  const auto* doc = settings.GetSettings<SeededSettings>();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->version, 0);
+  ASSERT_EQ(doc->items.size(), 2u);
+  for (const Seeded* s : {&doc->top, &doc->items[0]}) {
+    EXPECT_EQ(s->count, 0);
+    EXPECT_EQ(s->rate, 0.0f);
+    EXPECT_FALSE(s->on);
+    EXPECT_EQ(s->label, "");
+  }
+  EXPECT_EQ(doc->items[1].count, 2);
+  EXPECT_EQ(doc->items[1].label, "");
+}
+
 class RemoteFileTest : public RemoteSettingsTest {
  protected:
   RemoteFileTest() {
