@@ -149,9 +149,8 @@ bool GameRun::Prepare(bool window, std::string& error) {
 
   auto& scenes = ctx.Get<engine::SceneManager>();
   if (!PickScene(error)) return false;
-  if (!scenes.LoadSceneNow(sceneIndex_)) {
-    error = "scene " + std::to_string(sceneIndex_) + " did not load" +
-            (lastError_.empty() ? std::string() : ": " + lastError_);
+  if (const auto loaded = scenes.LoadSceneNow(sceneIndex_); !loaded) {
+    error = "scene " + std::to_string(sceneIndex_) + " did not load: " + loaded.error;
     return false;
   }
   WatchButtons();

@@ -85,17 +85,24 @@ bool SceneManager::IsEmptySlot(int index) {
 }
 
 bool SceneManager::NewLoad(int index, const char* caller, Load& load) {
-  if (ScenePath(index).empty()) {
-    context_.log().Error(
-        std::string(caller) + ": " +
-        (IsEmptySlot(index)
-             ? "scene " + std::to_string(index) + " is an empty slot of the build list"
-             : "no scene " + std::to_string(index) + " in the build list"));
-    return false;
-  }
   load.op = std::make_shared<SceneLoadOperation>();
   load.op->index_ = index;
+  if (ScenePath(index).empty()) {
+    return Fail(load,
+                std::string(caller) + ": " +
+                    (IsEmptySlot(index)
+                         ? "scene " + std::to_string(index) + " is an empty slot of the build list"
+                         : "no scene " + std::to_string(index) + " in the build list"));
+  }
   return true;
+}
+
+bool SceneManager::Fail(Load& load, std::string reason) {
+  context_.log().Error(reason);
+  load.op->error_ = std::move(reason);
+  load.op->failed_ = true;
+  load.op->done_ = true;
+  return false;
 }
 
 bool SceneManager::LoadScene(int index) {
@@ -117,9 +124,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
   return load.op;
 }
 
-bool SceneManager::LoadSceneNow(int index) {
+SceneLoadResult SceneManager::LoadSceneNow(int index) {
   Load load;
-  return NewLoad(index, "LoadScene", load) && Read(load) && Activate(load);
+  if (NewLoad(index, "LoadScene", load) && Read(load)) Activate(load);
+  return {load.op->error()};
 }
 
 int SceneManager::Budget() const {
@@ -160,10 +168,7 @@ bool SceneManager::Read(Load& load) {
   std::string error;
   load.read = true;
   if (!assets.ReadText(path, load.text, error)) {
-    context_.log().Error("LoadScene: " + error);
-    load.op->failed_ = true;
-    load.op->done_ = true;
-    return false;
+    return Fail(load, "LoadScene: " + error);
   }
   load.units = 1 + static_cast<int>(load.text.size() / kUnitBytes);
   return true;
@@ -180,10 +185,7 @@ bool SceneManager::Activate(Load& load) {
       SceneBuilder builder(context_);
       builder.BuildText(load.text, assets.DisplayName(path), nullptr, handle, false);
     } catch (const DataError& e) {
-      context_.log().Error(std::string("LoadScene: ") + e.what());
-      load.op->failed_ = true;
-      load.op->done_ = true;
-      return false;
+      return Fail(load, std::string("LoadScene: ") + e.what());
     }
     std::vector<Ref<GameObject>> old;
     for (GameObject* root : context_.RootObjects()) {

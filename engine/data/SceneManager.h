@@ -46,6 +46,8 @@ class SceneLoadOperation {
   bool isDone() const { return done_; }
   // The load ended without a scene (unreadable or bad file).
   bool failed() const { return failed_; }
+  // Why it failed (the text of its error line); empty otherwise.
+  const std::string& error() const { return error_; }
   int sceneIndex() const { return index_; }
 
  private:
@@ -54,6 +56,14 @@ class SceneLoadOperation {
   float progress_ = 0.0f;
   bool done_ = false;
   bool failed_ = false;
+  std::string error_;
+};
+
+// What a load at once came to: true when the scene was made, else false with
+// the reason (the text of its error line).
+struct SceneLoadResult {
+  std::string error;
+  explicit operator bool() const { return error.empty(); }
 };
 
 class SceneManager : public Service {
@@ -71,8 +81,8 @@ class SceneManager : public Service {
 
   // False when the index is not in the build list.
   bool LoadScene(int index);
-  // False when the scene does not load (the error is logged).
-  bool LoadSceneNow(int index);
+  // False, with the reason, when the scene does not load (also logged).
+  SceneLoadResult LoadSceneNow(int index);
   // Null when the index is not in the build list.
   std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int index);
 
@@ -98,9 +108,11 @@ class SceneManager : public Service {
   };
 
   bool EnsureBuildList();
-  // A load of scene `index`; false (with an error line naming `caller`) when
-  // the build list has no such scene.
+  // A load of scene `index`; false (failed, naming `caller`) when the build
+  // list has no such scene.
   bool NewLoad(int index, const char* caller, Load& load);
+  // Ends `load` without a scene: logs the reason and keeps it with the load.
+  bool Fail(Load& load, std::string reason);
   void Step();
   bool Read(Load& load);
   bool Activate(Load& load);

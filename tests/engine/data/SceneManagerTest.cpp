@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,17 @@ TEST_P(SceneLoadErrorTest, LeavesTheLoadedSceneAsItWas) {
   EXPECT_TRUE(journal.empty());
 }
 
+TEST_P(SceneLoadErrorTest, TheLoadKeepsItsReason) {
+  const SceneLoadResult now = scenes.LoadSceneNow(GetParam().index);
+  EXPECT_FALSE(now);
+  EXPECT_THAT(now.error, ::testing::HasSubstr(GetParam().message));
+  auto op = scenes.LoadSceneAsync(GetParam().index);
+  ASSERT_NE(op, nullptr);
+  Frames(3);
+  EXPECT_TRUE(op->failed());
+  EXPECT_EQ(op->error(), now.error);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneLoadErrorTest,
     ::testing::Values(
@@ -107,6 +119,7 @@ TEST_F(SceneManagerTest, UnknownIndexIsRefusedAtOnce) {
   EXPECT_FALSE(scenes.LoadScene(-1));
   EXPECT_EQ(scenes.LoadSceneAsync(4), nullptr);
   EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "no scene 7 in the build list"));
+  EXPECT_EQ(scenes.LoadSceneNow(7).error, "LoadScene: no scene 7 in the build list");
 }
 
 // A build list with null entries keeps their indices and loads none of them.
