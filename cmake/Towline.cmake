@@ -8,6 +8,7 @@ if(TOWLINE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(TOWLINE_SANITIZE)
 endif()
 add_compile_options(${TOWLINE_COMMON_FLAGS})
 

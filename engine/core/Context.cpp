@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Invariant.h"
+
 namespace engine {
 
 namespace {
@@ -181,6 +183,8 @@ void Context::Unregister(Component& c, int list) {
     return;
   }
   auto& l = lists_[static_cast<std::size_t>(list)];
+  Invariant(l.items[static_cast<std::size_t>(slot)] == &c,
+            "a behaviour sits in its callback list slot");
   l.items[static_cast<std::size_t>(slot)] = nullptr;
   ++l.holes;
   c.listSlot_[list] = -1;
@@ -213,6 +217,7 @@ void Context::CompactLists() {
         l.items[w++] = b;
       }
     }
+    Invariant(l.items.size() - w == l.holes, "a callback list counts its holes");
     l.items.resize(w);
     l.holes = 0;
   }
@@ -569,7 +574,9 @@ void Context::FreeObject(GameObject& o) {
   }
   o.transform_->children_.clear();
   const std::size_t slot = o.registrySlot_;
-  if (slot < objects_.size() && objects_[slot].get() == &o) {
+  const bool inSlot = slot < objects_.size() && objects_[slot].get() == &o;
+  Invariant(inSlot, "a freed object sits in its registry slot");
+  if (inSlot) {
     std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
     if (slot + 1 != objects_.size()) {
       objects_[slot] = std::move(objects_.back());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Invariant.h"
+
 namespace engine {
 
 namespace {
@@ -51,6 +53,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   Proxy& p = proxies_[c.slot_];
+  Invariant(p.collider == &c, "a removed collider sits in its slot");
   DropContactsOf(c.slot_);
   Unlist(c.slot_);
   p = Proxy{};
@@ -86,6 +89,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
 }
 
 void PhysicsWorld::RemoveBody(RigidBody& b) {
+  Invariant(bodies_[b.slot_] == &b, "a removed body sits in its slot");
   bodies_[b.slot_] = nullptr;
   freeBodySlots_.push_back(b.slot_);
   bodiesChanged_ = true;

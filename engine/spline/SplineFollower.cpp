@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Invariant.h"
+
 namespace engine {
 
 // ------------------------------------------------------- SplineFollowerService
@@ -26,6 +28,7 @@ void SplineFollowerService::Register(SplineFollower& f) {
 
 void SplineFollowerService::Unregister(SplineFollower& f) {
   if (f.slot_ < 0) return;
+  Invariant(followers_[static_cast<std::size_t>(f.slot_)] == &f, "a follower sits in its slot");
   followers_[static_cast<std::size_t>(f.slot_)] = nullptr;
   f.slot_ = -1;
   ++holes_;
@@ -46,6 +49,7 @@ void SplineFollowerService::Step() {
     f->slot_ = static_cast<int>(w);
     followers_[w++] = f;
   }
+  Invariant(followers_.size() - w == holes_, "the follower list counts its holes");
   followers_.resize(w);
   holes_ = 0;
 }
