@@ -174,9 +174,18 @@ TEST_F(FollowerTest, DestroyedSplineOrFollowerIsHarmless) {
   follower.speed = 5.0f;
   Frames(5);
   ctx.Destroy(road.gameObject());
+  const Vector3 at = car.transform().position();
+  const float position = follower.Position();
   Frames(5);
+  EXPECT_EQ(follower.GetSpline(), nullptr);
+  EXPECT_EQ(follower.Position(), position);  // kept, and nothing moves the car
+  EXPECT_EQ(car.transform().position(), at);
+  auto& service = ctx.Get<SplineFollowerService>();
+  EXPECT_EQ(service.Count(), 1u);
   ctx.Destroy(car);
   Frames(5);
+  EXPECT_EQ(service.Count(), 0u);
+  EXPECT_FALSE(ctx.log().Contains(LogLevel::Error, ""));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(DriveEdgeTest, DisallowDuringFlyBackEndsDisallowedAfterIt) {
   drive().DisallowMove();
   host.RunSeconds(0.3);
   EXPECT_TRUE(follower->enabled());
-  host.RunUntil([&] { return ended; }, 120);
+  ASSERT_TRUE(host.RunUntil([&] { return ended; }, 120));
   EXPECT_TRUE(drive().IsAllowMove());  // the fly-back's end allows first
   Frames(2);
   EXPECT_FALSE(follower->enabled());

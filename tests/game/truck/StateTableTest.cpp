@@ -43,7 +43,8 @@ struct Case {
   float target;
 };
 
-class StateTableTest : public testing::DriveTestBase {
+// Each row starts from a fresh truck, so no row can leave state to the next.
+class StateTableTest : public testing::DriveTestBase, public ::testing::WithParamInterface<Case> {
  protected:
   void Enter(State s) {
     switch (s) {
@@ -82,7 +83,7 @@ class StateTableTest : public testing::DriveTestBase {
   }
 };
 
-TEST_F(StateTableTest, EveryOperationFromEveryState) {
+std::vector<Case> Rows() {
   using S = State;
   const Calls none;
   const Calls start{"start"};
@@ -94,7 +95,7 @@ TEST_F(StateTableTest, EveryOperationFromEveryState) {
   const Calls initStep{"move0"};
   const Calls initStop{"move0", "stop"};
   // Flags: IsMove, IsAutoMove, _isTryMove, _isAllowMove.
-  const std::vector<Case> cases = {
+  return {
       {S::Standing, "StartMove", {true, false, true, true}, start, M},
       {S::Standing, "StopMove", {false, false, false, true}, none, 0},
       {S::Standing, "StopNotPlayerAction", {false, false, false, true}, none, 0},
@@ -148,22 +149,25 @@ TEST_F(StateTableTest, EveryOperationFromEveryState) {
       {S::AutoPaused, "FlyAway", {false, true, false, false}, fly, 0},
       {S::AutoPaused, "Init", {false, false, false, true}, initStep, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(StateName(c.from)) + " -> " + c.op);
-    drive().StopAutoMove();
-    drive().StopMove(false);
-    drive().Init(*holder, road);
-    Enter(c.from);
-    log.clear();
-    recordHalts = true;
-    Run(c.op);
-    recordHalts = false;
-    const SplineMoveModule& d = drive();
-    EXPECT_EQ((Flags{d.IsMove(), d.IsAutoMove(), d.IsTryMove(), d.IsAllowMove()}), c.after);
-    EXPECT_EQ(log, c.raised);
-    EXPECT_FLOAT_EQ(d.SpeedTarget(), c.target);
-  }
 }
+
+TEST_P(StateTableTest, LeavesItsFlagsCallsAndTarget) {
+  const Case& c = GetParam();
+  Enter(c.from);
+  log.clear();
+  recordHalts = true;
+  Run(c.op);
+  recordHalts = false;
+  const SplineMoveModule& d = drive();
+  EXPECT_EQ((Flags{d.IsMove(), d.IsAutoMove(), d.IsTryMove(), d.IsAllowMove()}), c.after);
+  EXPECT_EQ(log, c.raised);
+  EXPECT_FLOAT_EQ(d.SpeedTarget(), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperationFromEveryState, StateTableTest, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) {
+                           return std::string(StateName(info.param.from)) + "_" + info.param.op;
+                         });
 
 }  // namespace
 }  // namespace towline
