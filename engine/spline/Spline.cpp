@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "engine/core/Context.h"
@@ -66,21 +65,10 @@ bool Connected(const SplineControlPoint& p) {
   return p.connection.IsAlive() && p.connection->controlPoints.size() >= 2;
 }
 
-// Into [0, length): the usual one-step cases without a division.
-float WrapDistance(float d, float length) {
-  if (d >= 0.0f && d < length) return d;
-  if (d >= length && d < 2.0f * length) return d - length;
-  if (d < 0.0f && d >= -length) return d + length;
-  const float w = d - std::floor(d / length) * length;
-  return w < length ? w : 0.0f;
-}
-
-Vector3 SafeNormalize(const Vector3& v, const Vector3& fallback) {
-  const float len = glm::length(v);
-  return len > math::kNormalizeEpsilon ? v / len : fallback;
-}
-
 }  // namespace
+
+using curve::SafeNormalize;
+using curve::WrapDistance;
 
 Spline::~Spline() = default;
 
@@ -178,147 +166,6 @@ void Spline::EnsureFresh() {
   if (dirty_ || Changed()) Rebuild();
 }
 
-void Spline::BuildSegments(const std::vector<Vector3>& pts) {
-  segments_.clear();
-  const long n = static_cast<long>(pts.size());
-  if (n < 2) return;
-  auto P = [&](long i) -> Vector3 {
-    if (closed) return pts[static_cast<std::size_t>(((i % n) + n) % n)];
-    if (i < 0) return 2.0f * pts[0] - pts[1];
-    if (i >= n)
-      return 2.0f * pts[static_cast<std::size_t>(n - 1)] - pts[static_cast<std::size_t>(n - 2)];
-    return pts[static_cast<std::size_t>(i)];
-  };
-  auto handle = [&](long k, bool out) -> Vector3 {
-    const Snap& s = snaps_[static_cast<std::size_t>(((k % n) + n) % n)];
-    if (!s.autoHandles) return math::MultiplyVector(world_, out ? s.handleOut : s.handleIn);
-    const Vector3 here = P(k);
-    const Vector3 dir = SafeNormalize(P(k + 1) - P(k - 1), Vector3(0.0f));
-    const float span = glm::length((out ? P(k + 1) : P(k - 1)) - here);
-    return dir * (out ? span : -span) * s.autoHandleDistance;
-  };
-  const long count = closed ? n : n - 1;
-  for (long s = 0; s < count; ++s) {
-    Segment seg;
-    if (interpolation == SplineType::Bezier) {
-      seg.c[0] = P(s);
-      seg.c[3] = P(s + 1);
-      seg.c[1] = seg.c[0] + handle(s, true);
-      seg.c[2] = seg.c[3] + handle(s + 1, false);
-    } else {
-      seg.c[0] = P(s - 1);
-      seg.c[1] = P(s);
-      seg.c[2] = P(s + 1);
-      seg.c[3] = P(s + 2);
-    }
-    segments_.push_back(seg);
-  }
-}
-
-Vector3 Spline::SegmentPoint(int segment, float t) const {
-  const Vector3* c = segments_[static_cast<std::size_t>(segment)].c;
-  const float u = 1.0f - t;
-  switch (builtType_) {
-    case SplineType::Linear:
-      return c[1] + (c[2] - c[1]) * t;
-    case SplineType::Bezier:
-      return c[0] * (u * u * u) + c[1] * (3.0f * u * u * t) + c[2] * (3.0f * u * t * t) +
-             c[3] * (t * t * t);
-    case SplineType::BSpline:
-      return (c[0] * (u * u * u) + c[1] * (3.0f * t * t * t - 6.0f * t * t + 4.0f) +
-              c[2] * (-3.0f * t * t * t + 3.0f * t * t + 3.0f * t + 1.0f) + c[3] * (t * t * t)) /
-             6.0f;
-    case SplineType::CatmullRom:
-      break;
-  }
-  const float t2 = t * t;
-  const float t3 = t2 * t;
-  return 0.5f * ((2.0f * c[1]) + (-c[0] + c[2]) * t +
-                 (2.0f * c[0] - 5.0f * c[1] + 4.0f * c[2] - c[3]) * t2 +
-                 (-c[0] + 3.0f * c[1] - 3.0f * c[2] + c[3]) * t3);
-}
-
-Vector3 Spline::SegmentTangent(int segment, float t) const {
-  const Vector3* c = segments_[static_cast<std::size_t>(segment)].c;
-  const float u = 1.0f - t;
-  switch (builtType_) {
-    case SplineType::Linear:
-      return c[2] - c[1];
-    case SplineType::Bezier:
-      return 3.0f * u * u * (c[1] - c[0]) + 6.0f * u * t * (c[2] - c[1]) +
-             3.0f * t * t * (c[3] - c[2]);
-    case SplineType::BSpline:
-      return (-3.0f * u * u * c[0] + (9.0f * t * t - 12.0f * t) * c[1] +
-              (-9.0f * t * t + 6.0f * t + 3.0f) * c[2] + 3.0f * t * t * c[3]) /
-             6.0f;
-    case SplineType::CatmullRom:
-      break;
-  }
-  return 0.5f * ((-c[0] + c[2]) + 2.0f * (2.0f * c[0] - 5.0f * c[1] + 4.0f * c[2] - c[3]) * t +
-                 3.0f * (-c[0] + 3.0f * c[1] - 3.0f * c[2] + c[3]) * t * t);
-}
-
-void Spline::BuildNormals(const std::vector<Vector3>& normals, const std::vector<bool>& anchors) {
-  const std::size_t n = normals.size();
-  std::vector<Vector3> eff = normals;
-  const bool anyAnchor = std::find(anchors.begin(), anchors.end(), true) != anchors.end();
-  if (anyAnchor) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (anchors[i]) continue;
-      // Nearest anchors before and after, with distances (wrapping when closed).
-      long before = -1;
-      long after = -1;
-      float db = 0.0f;
-      float da = 0.0f;
-      for (std::size_t step = 1; step < n + 1 && (before < 0 || after < 0); ++step) {
-        if (before < 0) {
-          const long k = static_cast<long>(i) - static_cast<long>(step);
-          if (k >= 0 || closed) {
-            const std::size_t kk = static_cast<std::size_t>(
-                ((k % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n));
-            if (anchors[kk]) {
-              before = static_cast<long>(kk);
-              db = pointDistances_[i] - pointDistances_[kk] + (k < 0 ? length_ : 0.0f);
-            }
-          }
-        }
-        if (after < 0) {
-          const std::size_t k = i + step;
-          if (k < n || closed) {
-            const std::size_t kk = k % n;
-            if (anchors[kk]) {
-              after = static_cast<long>(kk);
-              da = pointDistances_[kk] - pointDistances_[i] + (k >= n ? length_ : 0.0f);
-            }
-          }
-        }
-      }
-      if (before < 0) {
-        eff[i] = normals[static_cast<std::size_t>(after)];
-      } else if (after < 0) {
-        eff[i] = normals[static_cast<std::size_t>(before)];
-      } else {
-        const float f = db + da > 0.0f ? db / (db + da) : 0.0f;
-        eff[i] = SafeNormalize(math::Lerp(normals[static_cast<std::size_t>(before)],
-                                          normals[static_cast<std::size_t>(after)], f),
-                               math::Up());
-      }
-    }
-  }
-  const std::size_t m = samples_.size();
-  ups_.assign(m, math::Up());
-  if (n == 0) return;
-  for (std::size_t j = 0; j < m; ++j) {
-    const std::size_t s = std::min(j / static_cast<std::size_t>(perSegment_),
-                                   segments_.empty() ? 0 : segments_.size() - 1);
-    const float t = static_cast<float>(j - s * static_cast<std::size_t>(perSegment_)) /
-                    static_cast<float>(perSegment_);
-    const Vector3& a = eff[s % n];
-    const Vector3& b = eff[(s + 1) % n];
-    ups_[j] = SafeNormalize(math::Lerp(a, b, t), math::Up());
-  }
-}
-
 void Spline::Rebuild() {
   ++version_;
   dirty_ = false;
@@ -327,7 +174,6 @@ void Spline::Rebuild() {
   builtType_ = interpolation;
   builtClosed_ = closed;
   builtSamples_ = samplesPerSegment;
-  perSegment_ = std::max(1, samplesPerSegment);
 
   snaps_.clear();
   points_.clear();
@@ -336,98 +182,28 @@ void Spline::Rebuild() {
     snaps_.push_back(SnapOf(*cp));
     points_.emplace_back(cp);
   }
-  std::vector<Vector3> pts;
-  std::vector<Vector3> normals;
-  std::vector<bool> anchors;
-  std::vector<float> sizes;
+  std::vector<SplineSamples::Point> pts;
   for (const Snap& s : snaps_) {
-    pts.push_back(math::MultiplyPoint(world_, s.position));
-    normals.push_back(SafeNormalize(math::MultiplyVector(world_, s.normal), math::Up()));
-    anchors.push_back(s.anchor);
-    sizes.push_back(s.size);
+    pts.push_back(
+        {{math::MultiplyPoint(world_, s.position), math::MultiplyVector(world_, s.handleIn),
+          math::MultiplyVector(world_, s.handleOut), s.autoHandleDistance, s.autoHandles},
+         SafeNormalize(math::MultiplyVector(world_, s.normal), math::Up()),
+         s.size,
+         s.anchor});
   }
-  BuildSegments(pts);
+  table_.Build(builtType_, builtClosed_, samplesPerSegment, pts);
 
-  samples_.clear();
-  distances_.clear();
-  sizes_.clear();
-  boxMin_.clear();
-  boxMax_.clear();
-  groupMin_.clear();
-  groupMax_.clear();
-  pointDistances_.assign(pts.size(), 0.0f);
   junctions_.clear();
-  length_ = 0.0f;
-  if (pts.size() == 1) {
-    samples_.push_back(pts[0]);
-    distances_.push_back(0.0f);
-    sizes_.push_back(sizes[0]);
-  }
-  const int segCount = static_cast<int>(segments_.size());
-  for (int s = 0; s < segCount; ++s) {
-    const std::size_t n = pts.size();
-    for (int k = (s == 0 ? 0 : 1); k <= perSegment_; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(perSegment_);
-      const Vector3 p = SegmentPoint(s, t);
-      if (!samples_.empty()) length_ += glm::length(p - samples_.back());
-      samples_.push_back(p);
-      distances_.push_back(length_);
-      sizes_.push_back(math::Lerp(sizes[static_cast<std::size_t>(s) % n],
-                                  sizes[static_cast<std::size_t>(s + 1) % n], t));
-    }
-    Vector3 lo = samples_[static_cast<std::size_t>(s * perSegment_)];
-    Vector3 hi = lo;
-    for (int k = 1; k <= perSegment_; ++k) {
-      const Vector3& p = samples_[static_cast<std::size_t>(s * perSegment_ + k)];
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
-    }
-    boxMin_.push_back(lo);
-    boxMax_.push_back(hi);
-    if (static_cast<std::size_t>(s) % kGroup == 0) {
-      groupMin_.push_back(lo);
-      groupMax_.push_back(hi);
-    } else {
-      groupMin_.back() = glm::min(groupMin_.back(), lo);
-      groupMax_.back() = glm::max(groupMax_.back(), hi);
-    }
-  }
-  for (std::size_t i = 0; i < pts.size() && segCount > 0; ++i) {
-    const std::size_t j = std::min(i * static_cast<std::size_t>(perSegment_), samples_.size() - 1);
-    pointDistances_[i] = distances_[j];
-  }
-  BuildNormals(normals, anchors);
-  rots_.assign(samples_.size(), math::Identity());
-  for (std::size_t j = 0; j + 1 < samples_.size() || (j == 0 && samples_.size() == 1); ++j) {
-    if (segments_.empty()) break;
-    const std::size_t per = static_cast<std::size_t>(perSegment_);
-    const std::size_t sidx = std::min(j / per, segments_.size() - 1);
-    const float t = static_cast<float>(j - sidx * per) / static_cast<float>(perSegment_);
-    const Vector3 chord = samples_[j + 1] - samples_[j];
-    const Vector3 dir = SafeNormalize(SegmentTangent(static_cast<int>(sidx), t),
-                                      SafeNormalize(chord, math::Forward()));
-    Vector3 up = SafeNormalize(math::ProjectOnPlane(ups_[j], dir), Vector3(0.0f));
-    if (up == Vector3(0.0f))
-      up = SafeNormalize(math::ProjectOnPlane(math::Forward(), dir), math::Up());
-    rots_[j] = math::LookRotation(dir, up);
-  }
-  if (samples_.size() >= 2 && !segments_.empty()) {
-    const std::size_t last = samples_.size() - 1;
-    const Vector3 dir = SafeNormalize(SegmentTangent(static_cast<int>(segments_.size()) - 1, 1.0f),
-                                      math::Forward());
-    Vector3 up = SafeNormalize(math::ProjectOnPlane(ups_[last], dir), Vector3(0.0f));
-    if (up == Vector3(0.0f))
-      up = SafeNormalize(math::ProjectOnPlane(math::Forward(), dir), math::Up());
-    rots_[last] = math::LookRotation(dir, up);
-  }
+  const std::vector<float>& pointDistances = table_.pointDistances();
   for (std::size_t i = 0; i < points_.size(); ++i) {
-    if (snaps_[i].connected) junctions_.push_back({pointDistances_[i], points_[i]});
+    if (snaps_[i].connected) junctions_.push_back({pointDistances[i], points_[i]});
   }
+  const float length = table_.length();
   for (std::size_t i = 0; i < points_.size(); ++i) {
-    if (!snaps_[i].bake || length_ <= 0.0f) continue;
+    if (!snaps_[i].bake || length <= 0.0f) continue;
     Vector3 dir;
     Vector3 up;
-    Evaluate(pointDistances_[i] / length_, nullptr, &dir, &up);
+    Evaluate(pointDistances[i] / length, nullptr, &dir, &up);
     points_[i]->transform().SetRotation(math::LookRotation(dir, up));
   }
   OnRefresh.Invoke();
@@ -440,12 +216,12 @@ std::uint64_t Spline::Version() {
 
 int Spline::SegmentCount() {
   EnsureFresh();
-  return static_cast<int>(segments_.size());
+  return table_.SegmentCount();
 }
 
 float Spline::Length() {
   EnsureFresh();
-  return length_;
+  return table_.length();
 }
 
 float Spline::ClampPercent(float percent) {
@@ -457,108 +233,48 @@ float Spline::ClampPercent(float percent) {
 
 float Spline::ClampDistance(float distance) {
   EnsureFresh();
-  if (!std::isfinite(distance) || length_ <= 0.0f) return 0.0f;
-  if (builtClosed_) return WrapDistance(distance, length_);
-  return std::clamp(distance, 0.0f, length_);
+  const float length = table_.length();
+  if (!std::isfinite(distance) || length <= 0.0f) return 0.0f;
+  if (builtClosed_) return WrapDistance(distance, length);
+  return std::clamp(distance, 0.0f, length);
 }
 
 float Spline::PercentToDistance(float percent) {
   EnsureFresh();
-  return ClampPercent(percent) * length_;
+  return ClampPercent(percent) * table_.length();
 }
 
 float Spline::DistanceToPercent(float distance) {
   const float d = ClampDistance(distance);
-  return length_ > 0.0f ? d / length_ : 0.0f;
-}
-
-void Spline::Locate(float distance, int* sample, float* fraction) const {
-  const auto m = static_cast<int>(distances_.size());
-  const auto it = std::upper_bound(distances_.begin(), distances_.end(), distance);
-  int j = static_cast<int>(it - distances_.begin()) - 1;
-  j = std::clamp(j, 0, std::max(0, m - 2));
-  const float span =
-      distances_[static_cast<std::size_t>(j + 1)] - distances_[static_cast<std::size_t>(j)];
-  *sample = j;
-  *fraction = span > 0.0f ? std::clamp((distance - distances_[static_cast<std::size_t>(j)]) / span,
-                                       0.0f, 1.0f)
-                          : 0.0f;
+  const float length = table_.length();
+  return length > 0.0f ? d / length : 0.0f;
 }
 
 void Spline::Evaluate(float percent, Vector3* position, Vector3* direction, Vector3* up) {
   EnsureFresh();
-  if (samples_.size() < 2) {
-    if (position) *position = samples_.empty() ? transform().position() : samples_[0];
+  const auto& samples = table_.samples();
+  if (samples.size() < 2) {
+    if (position) *position = samples.empty() ? transform().position() : samples[0];
     if (direction) *direction = math::Forward();
     if (up) *up = math::Up();
     return;
   }
-  int j = 0;
-  float f = 0.0f;
-  Locate(ClampPercent(percent) * length_, &j, &f);
-  const int seg = std::min(j / perSegment_, static_cast<int>(segments_.size()) - 1);
-  const float t = (static_cast<float>(j - seg * perSegment_) + f) / static_cast<float>(perSegment_);
-  if (position) *position = SegmentPoint(seg, t);
-  if (!direction && !up) return;
-  const Vector3 chord =
-      samples_[static_cast<std::size_t>(j + 1)] - samples_[static_cast<std::size_t>(j)];
-  const Vector3 dir = SafeNormalize(SegmentTangent(seg, t), SafeNormalize(chord, math::Forward()));
-  if (direction) *direction = dir;
-  if (up) {
-    const Vector3 u =
-        math::Lerp(ups_[static_cast<std::size_t>(j)], ups_[static_cast<std::size_t>(j + 1)], f);
-    Vector3 v = SafeNormalize(math::ProjectOnPlane(u, dir), Vector3(0.0f));
-    if (v == Vector3(0.0f))
-      v = SafeNormalize(math::ProjectOnPlane(math::Forward(), dir), math::Up());
-    *up = v;
-  }
-}
-
-void Spline::LocateFrom(float distance, int* sample, float* fraction) const {
-  const int m = static_cast<int>(distances_.size());
-  int j = *sample;
-  if (j < 0 || j > m - 2) {
-    Locate(distance, sample, fraction);
-    return;
-  }
-  // A few steps either way from the last sample, else a full search.
-  for (int step = 0; step < 8; ++step) {
-    if (distance < distances_[static_cast<std::size_t>(j)] && j > 0) {
-      --j;
-    } else if (distance > distances_[static_cast<std::size_t>(j + 1)] && j < m - 2) {
-      ++j;
-    } else {
-      const float lo = distances_[static_cast<std::size_t>(j)];
-      const float span = distances_[static_cast<std::size_t>(j + 1)] - lo;
-      *sample = j;
-      *fraction = span > 0.0f ? std::clamp((distance - lo) / span, 0.0f, 1.0f) : 0.0f;
-      return;
-    }
-  }
-  Locate(distance, sample, fraction);
+  table_.Evaluate(ClampPercent(percent) * table_.length(), position, direction, up);
 }
 
 void Spline::EvaluatePose(float distance, int* hint, Vector3* position, Quaternion* rotation) {
   EnsureFresh();
-  if (samples_.size() < 2) {
-    *position = samples_.empty() ? transform().position() : samples_[0];
+  const auto& samples = table_.samples();
+  if (samples.size() < 2) {
+    *position = samples.empty() ? transform().position() : samples[0];
     *rotation = math::Identity();
     return;
   }
+  const float length = table_.length();
   float d = distance;
   if (!std::isfinite(d)) d = 0.0f;
-  d = builtClosed_ ? WrapDistance(d, length_) : std::clamp(d, 0.0f, length_);
-  float f = 0.0f;
-  LocateFrom(d, hint, &f);
-  const int j = *hint;
-  const int seg = std::min(j / perSegment_, static_cast<int>(segments_.size()) - 1);
-  const float t = (static_cast<float>(j - seg * perSegment_) + f) / static_cast<float>(perSegment_);
-  *position = SegmentPoint(seg, t);
-  const Quaternion& a = rots_[static_cast<std::size_t>(j)];
-  Quaternion b = rots_[static_cast<std::size_t>(j + 1)];
-  if (glm::dot(a, b) < 0.0f) b = -b;
-  *rotation = glm::normalize(Quaternion(a.w + (b.w - a.w) * f, a.x + (b.x - a.x) * f,
-                                        a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f));
+  d = builtClosed_ ? WrapDistance(d, length) : std::clamp(d, 0.0f, length);
+  table_.EvaluatePose(d, hint, position, rotation);
 }
 
 Vector3 Spline::EvaluatePosition(float percent) {
@@ -581,19 +297,13 @@ Vector3 Spline::EvaluateUp(float percent) {
 
 float Spline::EvaluateSize(float percent) {
   EnsureFresh();
-  if (sizes_.empty()) return 1.0f;
-  if (sizes_.size() == 1) return sizes_[0];
-  int j = 0;
-  float f = 0.0f;
-  Locate(ClampPercent(percent) * length_, &j, &f);
-  return math::Lerp(sizes_[static_cast<std::size_t>(j)], sizes_[static_cast<std::size_t>(j + 1)],
-                    f);
+  return table_.SizeAt(ClampPercent(percent) * table_.length());
 }
 
 float Spline::DistanceOf(const SplineControlPoint& point) {
   EnsureFresh();
   for (std::size_t i = 0; i < points_.size(); ++i) {
-    if (points_[i].Get() == &point) return pointDistances_[i];
+    if (points_[i].Get() == &point) return table_.pointDistances()[i];
   }
   return 0.0f;
 }
@@ -605,104 +315,14 @@ const std::vector<Spline::Junction>& Spline::Junctions() {
 
 float Spline::GetNearestPercent(const Vector3& q, Vector3* nearest) {
   EnsureFresh();
-  if (samples_.size() < 2) {
-    if (nearest) *nearest = samples_.empty() ? transform().position() : samples_[0];
+  const auto& samples = table_.samples();
+  if (samples.size() < 2) {
+    if (nearest) *nearest = samples.empty() ? transform().position() : samples[0];
     return 0.0f;
   }
-  float best = std::numeric_limits<float>::infinity();
-  std::size_t bestJ = 0;
-  float bestF = 0.0f;
-  const std::size_t per = static_cast<std::size_t>(perSegment_);
-  auto scan = [&](std::size_t s) {
-    const std::size_t end = (s + 1) * per;
-    for (std::size_t j = s * per; j < end; ++j) {
-      const Vector3& a = samples_[j];
-      const Vector3 ab = samples_[j + 1] - a;
-      const Vector3 aq = q - a;
-      const float len2 = glm::dot(ab, ab);
-      float f = len2 > 0.0f ? glm::dot(aq, ab) / len2 : 0.0f;
-      f = std::clamp(f, 0.0f, 1.0f);
-      const Vector3 d = aq - ab * f;
-      const float d2 = glm::dot(d, d);
-      if (d2 < best) {
-        best = d2;
-        bestJ = j;
-        bestF = f;
-      }
-    }
-  };
-  // Coarse to fine: boxes around each segment's samples, and around groups
-  // of segments, bound the distance from below; only what may beat the best
-  // so far is opened, the nearest group first.
-  auto bound = [&q](const Vector3& lo, const Vector3& hi) {
-    const Vector3 out = glm::max(lo - q, Vector3(0.0f)) + glm::max(q - hi, Vector3(0.0f));
-    return glm::dot(out, out);
-  };
-  const std::size_t segCount = boxMin_.size();
-  const std::size_t groups = groupMin_.size();
-  auto open = [&](std::size_t g) {
-    const std::size_t end = std::min(segCount, (g + 1) * kGroup);
-    for (std::size_t s = g * kGroup; s < end; ++s) {
-      if (bound(boxMin_[s], boxMax_[s]) < best) scan(s);
-    }
-  };
-  bounds_.resize(groups);
-  std::size_t first = 0;
-  for (std::size_t g = 0; g < groups; ++g) {
-    bounds_[g] = bound(groupMin_[g], groupMax_[g]);
-    if (bounds_[g] < bounds_[first]) first = g;
-  }
-  open(first);
-  for (std::size_t g = 0; g < groups; ++g) {
-    if (g != first && bounds_[g] < best) open(g);
-  }
-  // Fine: the samples' chords sag inside the curve, so refine on the curve
-  // itself around the best chord (golden-section search within its segment).
-  const int seg = std::min(static_cast<int>(bestJ / per), static_cast<int>(segments_.size()) - 1);
-  const float k = static_cast<float>(bestJ - static_cast<std::size_t>(seg) * per);
-  const float n = static_cast<float>(per);
-  float lo = std::max(0.0f, (k - 1.0f) / n);
-  float hi = std::min(1.0f, (k + 2.0f) / n);
-  auto cost = [&](float t) {
-    const Vector3 d = SegmentPoint(seg, t) - q;
-    return glm::dot(d, d);
-  };
-  constexpr float kGolden = 0.618034f;
-  float x1 = hi - kGolden * (hi - lo);
-  float x2 = lo + kGolden * (hi - lo);
-  float f1 = cost(x1);
-  float f2 = cost(x2);
-  const int rounds = builtType_ == SplineType::Linear ? 0 : 16;
-  for (int i = 0; i < rounds; ++i) {
-    if (f1 < f2) {
-      hi = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = hi - kGolden * (hi - lo);
-      f1 = cost(x1);
-    } else {
-      lo = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = lo + kGolden * (hi - lo);
-      f2 = cost(x2);
-    }
-  }
-  float t = 0.5f * (lo + hi);
-  float d = 0.0f;
-  if (rounds > 0 && cost(t) <= best) {
-    // The same parameter-to-distance mapping as Evaluate, so they round-trip.
-    const float u = t * n;
-    std::size_t j =
-        static_cast<std::size_t>(seg) * per + std::min(static_cast<std::size_t>(u), per - 1);
-    const float f = u - std::floor(std::min(u, n - 1.0f));
-    d = distances_[j] + std::clamp(f, 0.0f, 1.0f) * (distances_[j + 1] - distances_[j]);
-    if (nearest) *nearest = SegmentPoint(seg, t);
-  } else {
-    d = distances_[bestJ] + bestF * (distances_[bestJ + 1] - distances_[bestJ]);
-    if (nearest) *nearest = math::Lerp(samples_[bestJ], samples_[bestJ + 1], bestF);
-  }
-  return length_ > 0.0f ? d / length_ : 0.0f;
+  const float d = table_.NearestDistance(q, nearest);
+  const float length = table_.length();
+  return length > 0.0f ? d / length : 0.0f;
 }
 
 }  // namespace engine

@@ -32,13 +32,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/spline/SplineCurve.h"
+#include "engine/spline/SplineSamples.h"
 
 namespace engine {
 
 class Spline;
 class SplineConnection;
-
-enum class SplineType { Bezier, CatmullRom, BSpline, Linear };
 
 class SplineControlPoint : public Component {
  public:
@@ -176,21 +176,11 @@ class Spline : public Component {
     bool bake;
     bool connected;
   };
-  struct Segment {
-    Vector3 c[4];
-  };
 
   void EnsureFresh();
   bool Changed() const;
   Snap SnapOf(const SplineControlPoint& p) const;
   void Rebuild();
-  void BuildSegments(const std::vector<Vector3>& pts);
-  void BuildNormals(const std::vector<Vector3>& normals, const std::vector<bool>& anchors);
-  Vector3 SegmentPoint(int segment, float t) const;
-  Vector3 SegmentTangent(int segment, float t) const;
-  // Sample interval and fraction for a distance.
-  void Locate(float distance, int* sample, float* fraction) const;
-  void LocateFrom(float distance, int* sample, float* fraction) const;
 
   std::vector<Snap> snaps_;
   std::vector<Ref<SplineControlPoint>> points_;
@@ -201,24 +191,9 @@ class Spline : public Component {
   bool dirty_ = true;
   std::int64_t checkedFrame_ = -1;
   std::uint64_t version_ = 0;
-
-  std::vector<Segment> segments_;
-  int perSegment_ = 16;
-  std::vector<Vector3> samples_;  // world positions
-  std::vector<float> distances_;  // cumulative
-  std::vector<Vector3> ups_;      // per sample
-  std::vector<Quaternion> rots_;  // per sample: forward along, up as ups_
   std::vector<const Transform*> children_;
-  std::vector<float> sizes_;     // per sample
-  std::vector<Vector3> boxMin_;  // per segment, around its samples
-  std::vector<Vector3> boxMax_;
-  std::vector<float> pointDistances_;
   std::vector<Junction> junctions_;
-  static constexpr std::size_t kGroup = 8;  // segments per group box
-  std::vector<Vector3> groupMin_;
-  std::vector<Vector3> groupMax_;
-  std::vector<float> bounds_;  // scratch of the nearest-point search
-  float length_ = 0.0f;
+  SplineSamples table_;
 
  public:
   // Size (width factor) at a percent, interpolated between the points.
@@ -227,7 +202,7 @@ class Spline : public Component {
 
 }  // namespace engine
 
-// Names in data files.
+// Names in data files (the enum is in SplineCurve.h).
 template <>
 struct engine::EnumNames<engine::SplineType> {
   static constexpr EnumName<SplineType> values[] = {{SplineType::Bezier, "Bezier"},
