@@ -13,7 +13,6 @@ namespace {
 // are expected to stay and get tight ones, which keeps queries short.
 constexpr float kMovingMargin = 0.4f;
 constexpr float kStillMargin = 0.02f;
-constexpr float kParallelEpsilon = 1e-6f;
 
 bool On(const Collider& c) { return c.IsEnableDelivered() && c.IsAlive(); }
 
@@ -119,21 +118,10 @@ void PhysicsWorld::ShapeOf(const Collider& c, WorldShape& s) {
   s.half = glm::abs(box.size) * 0.5f * scale;
 }
 
-Aabb PhysicsWorld::BoxOf(const WorldShape& s) {
-  if (s.sphere) {
-    return {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
-  }
-  Vector3 extent(0.0f);
-  for (int i = 0; i < 3; ++i) {
-    extent += glm::abs(s.axis[i]) * s.half[i];
-  }
-  return {s.center - extent, s.center + extent};
-}
-
 Bounds PhysicsWorld::BoundsOf(const Collider& c) const {
   WorldShape s;
   ShapeOf(c, s);
-  const Aabb box = BoxOf(s);
+  const Aabb box = BoundingBoxOf(s);
   Bounds b;
   b.SetMinMax(box.min, box.max);
   return b;
@@ -194,7 +182,7 @@ bool PhysicsWorld::RefreshProxy(Proxy& p, bool rebuildBodies) {
   p.key = key;
   p.trigger = key.trigger;
   ShapeOf(c, p.shape);
-  p.box = BoxOf(p.shape);
+  p.box = BoundingBoxOf(p.shape);
   return true;
 }
 
@@ -278,79 +266,9 @@ bool PhysicsWorld::Counts(const Proxy& a, const Proxy& b) const {
   return a.rootBody == nullptr || a.rootBody != b.rootBody;
 }
 
-namespace {
-
-struct Obb {
-  const Vector3& center;
-  const Vector3* axis;
-  const Vector3& half;
-};
-
-Vector3 ClosestOnObb(const Obb& o, const Vector3& p) {
-  const Vector3 d = p - o.center;
-  Vector3 q = o.center;
-  for (int i = 0; i < 3; ++i) {
-    const float t = std::clamp(glm::dot(d, o.axis[i]), -o.half[i], o.half[i]);
-    q += o.axis[i] * t;
-  }
-  return q;
-}
-
-// Separating-axis test of two oriented boxes (face axes, then edge pairs).
-bool ObbOverlap(const Obb& a, const Obb& b) {
-  float r[3][3];
-  float ar[3][3];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r[i][j] = glm::dot(a.axis[i], b.axis[j]);
-      ar[i][j] = std::fabs(r[i][j]) + kParallelEpsilon;
-    }
-  }
-  const Vector3 d = b.center - a.center;
-  const float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
-  for (int i = 0; i < 3; ++i) {
-    const float rb = b.half[0] * ar[i][0] + b.half[1] * ar[i][1] + b.half[2] * ar[i][2];
-    if (std::fabs(t[i]) > a.half[i] + rb) return false;
-  }
-  for (int j = 0; j < 3; ++j) {
-    const float ra = a.half[0] * ar[0][j] + a.half[1] * ar[1][j] + a.half[2] * ar[2][j];
-    const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-    if (std::fabs(tj) > ra + b.half[j]) return false;
-  }
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3;
-    const int i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3;
-      const int j2 = (j + 2) % 3;
-      const float ra = a.half[i1] * ar[i2][j] + a.half[i2] * ar[i1][j];
-      const float rb = b.half[j1] * ar[i][j2] + b.half[j2] * ar[i][j1];
-      const float tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-      if (std::fabs(tl) > ra + rb) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool PhysicsWorld::Overlap(const Proxy& pa, const Proxy& pb) const {
   if (!pa.box.Overlaps(pb.box)) return false;
-  const WorldShape& a = pa.shape;
-  const WorldShape& b = pb.shape;
-  if (a.sphere && b.sphere) {
-    const Vector3 d = a.center - b.center;
-    const float r = a.radius + b.radius;
-    return glm::dot(d, d) <= r * r;
-  }
-  if (a.sphere != b.sphere) {
-    const WorldShape& s = a.sphere ? a : b;
-    const WorldShape& o = a.sphere ? b : a;
-    const Vector3 q = ClosestOnObb({o.center, o.axis, o.half}, s.center);
-    const Vector3 d = q - s.center;
-    return glm::dot(d, d) <= s.radius * s.radius;
-  }
-  return ObbOverlap({a.center, a.axis, a.half}, {b.center, b.axis, b.half});
+  return ShapesOverlap(pa.shape, pb.shape);
 }
 
 bool PhysicsWorld::HasContact(const Collider& a, const Collider& b) const {
@@ -529,59 +447,6 @@ void PhysicsWorld::GroundBodies() {
 
 // --------------------------------------------------------------- ray casts
 
-bool PhysicsWorld::RayShape(const Proxy& p, const Ray& ray, float maxDistance,
-                            RaycastHit& hit) const {
-  const WorldShape& s = p.shape;
-  if (s.sphere) {
-    const Vector3 m = ray.origin - s.center;
-    const float c = glm::dot(m, m) - s.radius * s.radius;
-    if (c <= 0.0f) return false;  // origin inside
-    const float b = glm::dot(m, ray.direction);
-    const float disc = b * b - c;
-    if (b > 0.0f || disc < 0.0f) return false;
-    const float t = -b - std::sqrt(disc);
-    if (t > maxDistance) return false;
-    hit.distance = std::max(t, 0.0f);
-    hit.point = ray.GetPoint(hit.distance);
-    hit.normal = math::Normalize(hit.point - s.center);
-    return true;
-  }
-  const Vector3 rel = ray.origin - s.center;
-  float lo = -kInfinity;
-  float hi = kInfinity;
-  int entryAxis = -1;
-  float entrySign = 1.0f;
-  bool inside = true;
-  for (int i = 0; i < 3; ++i) {
-    const float o = glm::dot(rel, s.axis[i]);
-    const float d = glm::dot(ray.direction, s.axis[i]);
-    if (std::fabs(o) > s.half[i]) inside = false;
-    if (std::fabs(d) < kParallelEpsilon) {
-      if (std::fabs(o) > s.half[i]) return false;
-      continue;
-    }
-    float t1 = (-s.half[i] - o) / d;
-    float t2 = (s.half[i] - o) / d;
-    float sign = -1.0f;
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      sign = 1.0f;
-    }
-    if (t1 > lo) {
-      lo = t1;
-      entryAxis = i;
-      entrySign = sign;
-    }
-    hi = std::min(hi, t2);
-    if (lo > hi) return false;
-  }
-  if (inside || entryAxis < 0 || lo < 0.0f || lo > maxDistance) return false;
-  hit.distance = lo;
-  hit.point = ray.GetPoint(lo);
-  hit.normal = s.axis[entryAxis] * entrySign;
-  return true;
-}
-
 template <class F>
 void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask,
                            QueryTriggerInteraction triggers, F&& onHit) {
@@ -595,8 +460,12 @@ void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask
     if (p.trigger && !hitTriggers) return reach;
     const int layer = p.collider->layer();
     if (layer < 0 || layer >= Layers::kCount || !((1u << layer) & layerMask)) return reach;
-    RaycastHit hit;
-    if (RayShape(p, ray, reach, hit)) {
+    ShapeHit shapeHit;
+    if (RaycastShape(p.shape, ray, reach, shapeHit)) {
+      RaycastHit hit;
+      hit.point = shapeHit.point;
+      hit.normal = shapeHit.normal;
+      hit.distance = shapeHit.distance;
       reach = onHit(p, hit, reach);
     }
     return reach;
@@ -656,7 +525,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   probe.shape.sphere = true;
   probe.shape.center = center;
   probe.shape.radius = radius;
-  probe.box = BoxOf(probe.shape);
+  probe.box = BoundingBoxOf(probe.shape);
   std::vector<std::pair<std::uint64_t, Collider*>> found;
   tree_.Query(probe.box, [&](std::uint32_t slot) {
     const Proxy& p = proxies_[slot];

@@ -1,4 +1,5 @@
-// The physics world: body integration, trigger contacts and ray casts.
+// The physics world: body integration, trigger contacts and ray casts (the
+// shape maths is in CollisionGeometry.h).
 //
 // Each physics step the world integrates the dynamic bodies (PhysicsSimulate
 // hook), then computes trigger contacts once (PhysicsTriggers hook):
@@ -32,6 +33,7 @@
 #include "engine/core/Context.h"
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionGeometry.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
@@ -88,7 +90,7 @@ class PhysicsWorld : public Service {
   Bounds BoundsOf(const Collider& c) const;
   std::size_t ColliderCount() const { return liveColliders_; }
 
-  static constexpr float kInfinity = 3.0e38f;
+  static constexpr float kInfinity = kFarDistance;
 
   // Bookkeeping called by colliders and bodies.
   void AddCollider(Collider& c);
@@ -111,14 +113,6 @@ class PhysicsWorld : public Service {
     Vector3 size{-1.0f};
     bool trigger = false;
     bool operator==(const ShapeKey&) const = default;
-  };
-  // A collider in world space: an oriented box (or a sphere with `radius`).
-  struct WorldShape {
-    Vector3 center{0.0f};
-    Vector3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    Vector3 half{0.0f};
-    float radius = 0.0f;
-    bool sphere = false;
   };
   struct Proxy {
     Collider* collider = nullptr;  // null: free slot
@@ -154,10 +148,8 @@ class PhysicsWorld : public Service {
   void Refresh(bool force);
   bool RefreshProxy(Proxy& p, bool rebuildBodies);
   static void ShapeOf(const Collider& c, WorldShape& shape);
-  static Aabb BoxOf(const WorldShape& shape);
   bool Counts(const Proxy& a, const Proxy& b) const;
   bool Overlap(const Proxy& a, const Proxy& b) const;
-  bool RayShape(const Proxy& p, const Ray& ray, float maxDistance, RaycastHit& hit) const;
   template <class F>
   void CastRay(const Ray& ray, float maxDistance, unsigned layerMask,
                QueryTriggerInteraction triggers, F&& onHit);
