@@ -19,7 +19,7 @@
 //    component reference takes that object's first component of the type; a
 //    component id read into a GameObject reference takes the component's
 //    object. References resolve after the whole file is built (forward ids
-//    are fine), through the RefTable;
+//    are fine), through the RefTable (RefTable.h);
 //  - AssetRef<T>: null or a path under the asset root, resolved at once;
 //  - EventList: [{"target": ref, "operation": "Name", "argument": value}],
 //    the argument optional: true/false, an integer, a number with a fraction
@@ -30,8 +30,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -41,6 +39,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Operations.h"
+#include "engine/data/RefTable.h"
 #include "engine/data/Reflection.h"
 
 namespace engine {
@@ -48,47 +47,6 @@ namespace engine {
 class AssetRegistry;
 class ComponentRegistry;
 using Json = nlohmann::json;
-
-// What a local id stands for: an object, or a component with its object.
-struct Entity {
-  Ref<GameObject> object;
-  Ref<Component> component;  // empty for an object
-};
-
-// The ids of one file instance; prefab instances inside it have their own.
-struct Scope {
-  std::unordered_map<std::int64_t, Entity> ids;
-  std::unordered_map<std::int64_t, std::unique_ptr<Scope>> instances;
-};
-
-// References read from a file, set once every object of the load exists.
-class RefTable {
- public:
-  using Assign = bool (*)(void* slot, const Entity& target);
-  struct Fixup {
-    const Scope* scope = nullptr;
-    std::vector<std::int64_t> ids;
-    void* slot = nullptr;
-    Assign assign = nullptr;
-    std::type_index type = typeid(void);
-    const std::string* operation = nullptr;  // event-list call: checked on the target
-    std::string where;
-    bool live = true;
-  };
-
-  // A later read of the same slot replaces an earlier one (overrides).
-  void Add(Fixup fixup);
-  void Cancel(const void* slot);
-  // Drops fixups into storage about to be released (a list being re-read).
-  void CancelRange(const void* begin, std::size_t bytes);
-  // Sets every reference; throws DataError for one that does not resolve.
-  void Resolve(const ComponentRegistry* components, const Operations* operations);
-  std::size_t Size() const { return fixups_.size(); }
-
- private:
-  std::vector<Fixup> fixups_;
-  std::map<const char*, std::size_t> bySlot_;
-};
 
 // What the reader needs beyond the JSON: where it is (for errors), how to
 // resolve assets and where references go.
@@ -144,30 +102,6 @@ void ReadEventList(ReadState& s, const Json& j, EventList& list);
                            std::span<const std::string_view> names);
 
 Json WriteFloat(float v);
-
-template <class T>
-bool AssignRef(void* slot, const Entity& target) {
-  auto& ref = *static_cast<Ref<T>*>(slot);
-  GameObject* go = target.object.Get();
-  Component* c = target.component.Get();
-  if (go == nullptr && c == nullptr) {
-    ref.Reset();
-    return true;
-  }
-  if constexpr (std::is_same_v<T, GameObject>) {
-    ref = c != nullptr ? &c->gameObject() : go;
-  } else if constexpr (std::is_same_v<T, Object>) {
-    ref = c != nullptr ? static_cast<Object*>(c) : static_cast<Object*>(go);
-  } else {
-    static_assert(std::is_base_of_v<Component, T>, "Ref fields point at objects or components");
-    T* t = c != nullptr ? dynamic_cast<T*>(c) : (go != nullptr ? go->GetComponent<T>() : nullptr);
-    if (t == nullptr) {
-      return false;
-    }
-    ref = t;
-  }
-  return ref.Get() != nullptr;
-}
 
 template <class E>
 void ReadEnum(const ReadState& s, const Json& j, E& out) {
