@@ -1,3 +1,9 @@
+// Index of this file:
+//   [SECTION] Setup, creation batches and phase hooks
+//   [SECTION] Frame loop and callback lists
+//   [SECTION] Objects: creation, lookups and activation
+//   [SECTION] Destruction: marking, final calls and the free
+
 #include "engine/core/Context.h"
 
 #include <algorithm>
@@ -17,6 +23,8 @@ constexpr std::uint32_t kListFlag[kListCount] = {
 // callbacks reach every enabled one.
 constexpr bool kNeedsStart[kListCount] = {true, true, true, true, false, false, false};
 }  // namespace
+
+// [SECTION] Setup, creation batches and phase hooks
 
 CreationBatch::CreationBatch(Context& context) : context_(context) { ++context_.batchDepth_; }
 
@@ -82,7 +90,7 @@ void Context::RunHooks(Phase phase) {
   }
 }
 
-// ---------------------------------------------------------------- frame loop
+// [SECTION] Frame loop and callback lists
 
 void Context::Frame(double unscaledDelta) {
   if (unscaledDelta < 0.0) {
@@ -242,7 +250,7 @@ void Context::RaiseApplicationQuit() {
   ForEach(kQuit, [](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
-// ------------------------------------------------------------------- objects
+// [SECTION] Objects: creation, lookups and activation
 
 GameObject& Context::CreateObject(std::string name, Transform* parent) {
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
@@ -470,7 +478,7 @@ GameObject* Context::FindObject(std::string_view name) const {
   return nullptr;
 }
 
-// --------------------------------------------------------------- destruction
+// [SECTION] Destruction: marking, final calls and the free
 
 void Context::MarkDestroyed(Component& c) {
   if (c.IsDestroyed()) {

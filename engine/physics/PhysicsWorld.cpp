@@ -1,3 +1,12 @@
+// Index of this file:
+//   [SECTION] Registration of colliders and bodies
+//   [SECTION] World shapes of colliders
+//   [SECTION] Syncing transforms into proxies and the tree
+//   [SECTION] Pairs that count, overlaps and recorded contacts
+//   [SECTION] Trigger enters and exits
+//   [SECTION] Simulation: integration and the ground plane
+//   [SECTION] Ray casts and overlap queries
+
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -29,7 +38,7 @@ PhysicsWorld::~PhysicsWorld() {
   context_.RemoveHook(triggerHook_);
 }
 
-// ------------------------------------------------------------ registration
+// [SECTION] Registration of colliders and bodies
 
 void PhysicsWorld::AddCollider(Collider& c) {
   std::uint32_t slot;
@@ -95,7 +104,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
   anyDirty_ = true;
 }
 
-// ------------------------------------------------------------------ shapes
+// [SECTION] World shapes of colliders
 
 void PhysicsWorld::ShapeOf(const Collider& c, WorldShape& s) {
   const Matrix4 m = c.transform().localToWorldMatrix();
@@ -127,7 +136,7 @@ Bounds PhysicsWorld::BoundsOf(const Collider& c) const {
   return b;
 }
 
-// ----------------------------------------------------------------- syncing
+// [SECTION] Syncing transforms into proxies and the tree
 
 // Re-reads one collider; true when its world shape changed.
 bool PhysicsWorld::RefreshProxy(Proxy& p, bool rebuildBodies) {
@@ -258,7 +267,7 @@ void PhysicsWorld::EnsureSynced() {
   }
 }
 
-// ---------------------------------------------------------------- overlaps
+// [SECTION] Pairs that count, overlaps and recorded contacts
 
 bool PhysicsWorld::Counts(const Proxy& a, const Proxy& b) const {
   if (!a.trigger && !b.trigger) return false;
@@ -288,7 +297,7 @@ std::size_t PhysicsWorld::ContactCount() const {
   return n;
 }
 
-// ---------------------------------------------------------------- triggers
+// [SECTION] Trigger enters and exits
 
 void PhysicsWorld::UpdateTriggers() {
   Refresh(true);
@@ -377,7 +386,7 @@ void PhysicsWorld::Deliver(const Dispatch& d) {
   Tell(d.b->gameObject(), d.b, d.a, d.enter);
 }
 
-// -------------------------------------------------------------- simulation
+// [SECTION] Simulation: integration and the ground plane
 
 void PhysicsWorld::Simulate(float dt) {
   bool anyDynamic = false;
@@ -445,7 +454,7 @@ void PhysicsWorld::GroundBodies() {
   }
 }
 
-// --------------------------------------------------------------- ray casts
+// [SECTION] Ray casts and overlap queries
 
 template <class F>
 void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask,

@@ -1,3 +1,9 @@
+// Index of this file:
+//   [SECTION] TweenBase: stepping, loops, completion, kills and restarts
+//   [SECTION] SequenceTween: the time line of children and callbacks
+//   [SECTION] TweenRef: handles
+//   [SECTION] Sequence: building a time line
+
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
@@ -6,7 +12,7 @@
 namespace engine {
 namespace detail {
 
-// ------------------------------------------------------------------ TweenBase
+// [SECTION] TweenBase: stepping, loops, completion, kills and restarts
 
 double TweenBase::FullDuration() const {
   const double one = started ? runDuration : duration;
@@ -274,7 +280,7 @@ void TweenBase::Rewind() {
   if (started) RewindContent();
 }
 
-// -------------------------------------------------------------- SequenceTween
+// [SECTION] SequenceTween: the time line of children and callbacks
 
 bool SequenceTween::CanBuild() const { return alive && !started; }
 
@@ -363,7 +369,7 @@ void SequenceTween::RewindChildren() {
 
 }  // namespace detail
 
-// ------------------------------------------------------------------ TweenRef
+// [SECTION] TweenRef: handles
 
 detail::TweenBase* TweenRef::Live() const {
   detail::TweenBase* c = core_.get();
@@ -455,7 +461,7 @@ void TweenRef::Rewind() {
   }
 }
 
-// ------------------------------------------------------------------ Sequence
+// [SECTION] Sequence: building a time line
 
 detail::SequenceTween* Sequence::Seq() const {
   auto* c = Live();

@@ -40,6 +40,12 @@
 //    backward yoyo loop; incremental sequence loops restart. Each restart
 //    loop rewinds the children, last first. Building a sequence after it has
 //    started is refused with an error line.
+//
+// Index of this file:
+//   [SECTION] TweenBase: the stepping state every tween shares
+//   [SECTION] Value tweens: blending per value type and ValueTween
+//   [SECTION] SequenceTween: a time line of children and callbacks
+//   [SECTION] Handles: TweenRef, the fluent options, Tween, Tweener, Sequence
 #pragma once
 
 #include <cmath>
@@ -58,6 +64,8 @@
 namespace engine {
 
 namespace detail {
+
+// [SECTION] TweenBase: the stepping state every tween shares
 
 // Time slack when comparing accumulated step times with a duration, so that
 // 50 physics steps of 0.02 s complete a 1 s tween.
@@ -203,6 +211,8 @@ class TweenBase {
   bool EnsureStarted(std::uint32_t gen);
 };
 
+// [SECTION] Value tweens: blending per value type and ValueTween
+
 // The eases stepped most often inline, the rest through EaseValue.
 inline float FastEase(Ease ease, float t, float overshoot) {
   if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return t * (2.0f - t);
@@ -329,6 +339,8 @@ class ValueTween final : public TweenBase {
   }
 };
 
+// [SECTION] SequenceTween: a time line of children and callbacks
+
 class SequenceTween final : public TweenBase {
  public:
   struct Item {
@@ -361,6 +373,8 @@ class SequenceTween final : public TweenBase {
 };
 
 }  // namespace detail
+
+// [SECTION] Handles: TweenRef, the fluent options, Tween, Tweener, Sequence
 
 // A handle to a tween. Copies share the tween; an empty or dead handle is
 // harmless. `Tween`, `Tweener<T>` and `Sequence` add the fluent setters.

@@ -1,3 +1,13 @@
+// Index of this file:
+//   [SECTION] Timing
+//   [SECTION] Loops
+//   [SECTION] Kill and complete
+//   [SECTION] Re-entrancy from callbacks
+//   [SECTION] Target and handle lifetime
+//   [SECTION] Auto-kill off and reuse
+//   [SECTION] Transform tweens
+//   [SECTION] Tween component
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -30,7 +40,7 @@ class TweenTest : public testing::EngineFixture {
   std::vector<std::int64_t> writes;
 };
 
-// ------------------------------------------------------------------ timing
+// [SECTION] Timing
 
 struct TimingCase {
   std::string name;
@@ -187,7 +197,7 @@ TEST_F(TweenTest, PausedCreationWaitsForPlay) {
   EXPECT_NEAR(value, 0.75f, 1e-4f);
 }
 
-// ------------------------------------------------------------------- loops
+// [SECTION] Loops
 
 struct LoopCase {
   std::string name;
@@ -238,7 +248,7 @@ TEST_F(TweenTest, EndlessZeroLengthTweenRunsOnceAnUpdate) {
   EXPECT_EQ(loops, 5);
 }
 
-// ------------------------------------------------------------ kill, complete
+// [SECTION] Kill and complete
 
 TEST_F(TweenTest, KillWithoutCompleteStopsWhereItIs) {
   int completes = 0;
@@ -334,7 +344,7 @@ TEST_F(TweenTest, ReplacingAFillKeepsOnlyTheLastCallbacks) {
   EXPECT_FLOAT_EQ(value, 0.0f);
 }
 
-// ------------------------------------------------------------- re-entrancy
+// [SECTION] Re-entrancy from callbacks
 
 TEST_F(TweenTest, CompletionThatKillsItself) {
   int kills = 0;
@@ -385,7 +395,7 @@ TEST_F(TweenTest, UpdateCallbackKillingEveryTweenOfItsTarget) {
   EXPECT_EQ(tm.ActiveCount(), 0u);
 }
 
-// ---------------------------------------------------------- target lifetime
+// [SECTION] Target and handle lifetime
 
 TEST_F(TweenTest, TweenDiesWithItsTarget) {
   GameObject& o = Make("o");
@@ -478,7 +488,7 @@ TEST_F(TweenTest, TweensHoldingTheirOwnHandlesAreFreedWithTheirContext) {
   EXPECT_EQ(LiveCount(tweens), 0);
 }
 
-// ------------------------------------------------------- auto-kill off, reuse
+// [SECTION] Auto-kill off and reuse
 
 TEST_F(TweenTest, AutoKillOffRestartsWithANewEndFromThePresentValue) {
   GameObject& o = Make("o");
@@ -502,7 +512,7 @@ TEST_F(TweenTest, AutoKillOffRestartsWithANewEndFromThePresentValue) {
   EXPECT_NEAR(t.localPosition().x, 0.0f, 1e-5f);
 }
 
-// ----------------------------------------------------------- transform tweens
+// [SECTION] Transform tweens
 
 TEST_F(TweenTest, SingleAxisMoveKeepsTheOtherAxes) {
   Transform& t = Make("o").transform();
@@ -566,7 +576,7 @@ TEST_F(TweenTest, LookAtTurnsAboutOneAxis) {
   EXPECT_NEAR(e.x, 10.0f, 0.05f);  // pitch kept
 }
 
-// ------------------------------------------------------------ tween component
+// [SECTION] Tween component
 
 TEST_F(TweenTest, ComponentGetsANewDurationRebuildsAndPlays) {
   GameObject& o = Make("fan");
