@@ -20,6 +20,7 @@
 #include "game/foundation/FoundationComponents.h"
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/InterfaceComponents.h"
+#include "game/levels/LevelsComponents.h"
 #include "game/truck/TruckComponents.h"
 
 namespace towline::app {
@@ -52,6 +53,7 @@ void RegisterGameTypes(engine::Context& context) {
   RegisterFoundationComponents(context);
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);
+  RegisterLevelsComponents(context);
 }
 
 bool InstallServicesData(engine::Context& context, std::string& error) {

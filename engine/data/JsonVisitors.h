@@ -13,6 +13,7 @@
 //  - Vector2/3/4: [x, y(, z(, w))]; Quaternion: [x, y, z] Euler degrees;
 //    Color: [r, g, b(, a)] or "#RRGGBB(AA)";
 //  - std::vector: a list; records: an object of their fields;
+//  - std::optional of a plain value: null for none, else the value;
 //  - Ref<T>: null, a local id (int), or "a/b/c" for id c inside the prefab
 //    instance b inside the prefab instance a, or {"prefab": "path"(, "id": n)}
 //    for a prefab's prototype (its root, or id n in the prefab file). An object id read into a
@@ -252,6 +253,14 @@ void detail::ReadValue(ReadState& s, const Json& j, T& out) {
       s.Fail(error);
     }
     out = T(path, asset);
+  } else if constexpr (kIsOptional<T>) {
+    if (j.is_null()) {
+      out.reset();
+      return;
+    }
+    typename T::value_type value{};
+    ReadValue(s, j, value);
+    out = std::move(value);
   } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
     if (!j.is_array()) s.Fail("expected a list");
     out.assign(j.size(), false);
@@ -345,6 +354,8 @@ Json detail::WriteValue(const WriteState* s, T& v) {
     return WriteRef(s, v.Get());
   } else if constexpr (kIsAssetRef<T>) {
     return v.IsSet() ? Json(v.path()) : Json(nullptr);
+  } else if constexpr (kIsOptional<T>) {
+    return v.has_value() ? WriteValue(s, *v) : Json(nullptr);
   } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
     Json out = Json::array();
     for (bool b : v) out.push_back(b);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -131,6 +132,13 @@ struct IsRefT<Ref<T>> : std::true_type {
 };
 template <class T>
 inline constexpr bool kIsRef = IsRefT<T>::value;
+
+template <class T>
+struct IsOptionalT : std::false_type {};
+template <class T>
+struct IsOptionalT<std::optional<T>> : std::true_type {};
+template <class T>
+inline constexpr bool kIsOptional = IsOptionalT<T>::value;
 
 template <class T>
 struct IsAssetRefT : std::false_type {};

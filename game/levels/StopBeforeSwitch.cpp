@@ -1,0 +1,103 @@
+#include "game/levels/StopBeforeSwitch.h"
+
+#include <string>
+
+#include "engine/data/KeyValueStore.h"
+#include "game/foundation/Statics.h"
+
+namespace towline {
+namespace {
+
+constexpr const char* kSawSwitcherKey = "sawSwitcher";
+
+struct ForkState : engine::Service {
+  explicit ForkState(engine::Context&) {}
+  bool gotCaught = false;
+};
+
+}  // namespace
+
+bool StopBeforeSwitch::s_gotCaught() {
+  const ForkState* state = StaticState<ForkState>();
+  return state != nullptr && state->gotCaught;
+}
+
+void StopBeforeSwitch::SetGotCaught(bool value) {
+  if (ForkState* state = StaticState<ForkState>()) {
+    state->gotCaught = value;
+  }
+}
+
+void StopBeforeSwitch::CheckSawSwitcher() {
+  engine::Context* context = CurrentContext();
+  if (context == nullptr || !s_gotCaught()) {
+    return;
+  }
+  context->Get<engine::KeyValueStore>().SetInt(kSawSwitcherKey, 1);
+}
+
+void StopBeforeSwitch::Awake() {
+  SetGotCaught(Ctx().Get<engine::KeyValueStore>().GetInt(kSawSwitcherKey, 0) == 1);
+  if (!switchPathTrigger || !pauseAutoMoveTrigger) {
+    std::string missing = !switchPathTrigger ? "switchPathTrigger" : "";
+    if (!pauseAutoMoveTrigger)
+      missing += missing.empty() ? "pauseAutoMoveTrigger" : ", pauseAutoMoveTrigger";
+    Ctx().log().Error("StopBeforeSwitch " + gameObject().name() + " misses " + missing +
+                      " and stays inert");
+    _inert = true;
+    return;
+  }
+  _isActiveTruePath = !switchPathTrigger->isTruePath;
+  switchPathTrigger->OnGeneratePath.Add(*this, [this] {
+    if (switchPathTrigger) _isActiveTruePath = switchPathTrigger->isTruePath;
+  });
+  _currentSettings = defaultSwitcherSettings;
+}
+
+bool StopBeforeSwitch::IsNeedStop() const {
+  if (!Ready()) {
+    return false;
+  }
+  const bool onTruePath = switchPathTrigger->IsMoveTruePath();
+  return (_currentSettings.stopOnTruePath && onTruePath) ||
+         (_currentSettings.stopOnFalsePath && !onTruePath);
+}
+
+void StopBeforeSwitch::Trigger() {
+  if (!Ready()) {
+    return;
+  }
+  const bool firstFork = !s_gotCaught();
+  firstSwitcherObjects.SetActive(firstFork);
+  if (firstFork) {
+    SetGotCaught(true);
+    _currentSettings = firstSwitcherSettings;
+  }
+}
+
+void StopBeforeSwitch::Activate() {
+  if (_inert) {
+    return;
+  }
+  _wasActivate = true;
+  StopRoutine(_setupPauseAutoMoveTriggerRoutine);
+}
+
+void StopBeforeSwitch::SetupPauseAutoMoveTrigger(bool carOnTruePath) {
+  if (!Ready()) {
+    return;
+  }
+  StopRoutine(_setupPauseAutoMoveTriggerRoutine);
+  _setupPauseAutoMoveTriggerRoutine = StartRoutine(PausePoint(carOnTruePath));
+}
+
+engine::Routine StopBeforeSwitch::PausePoint(bool carOnTruePath) {
+  if (pauseAutoMoveTrigger) pauseAutoMoveTrigger->SetActive(false);
+  while (true) {
+    co_await engine::NextFrame();
+    if (!switchPathTrigger || !pauseAutoMoveTrigger) co_return;
+    pauseAutoMoveTrigger->SetActive(switchPathTrigger->IsMoveTruePath() != carOnTruePath);
+  }
+}
+
+}  // namespace towline
