@@ -310,7 +310,7 @@ void CanvasRenderer::AddImage(const Image& image, const Rect& clip, std::vector<
   item.color = colour;
   item.triangles = FillTriangles(image);
   if (item.triangles.empty()) return;
-  if (!image.sprite.empty()) item.texture = Sprite(image.sprite);
+  if (!image.sprite.empty()) item.texture = sprites_.Find(context_, image.sprite);
   if (image.preserveAspect && item.texture != nullptr && item.texture->height() > 0) {
     item.rect = FitAspect(item.rect, static_cast<float>(item.texture->width()) /
                                          static_cast<float>(item.texture->height()));
@@ -338,27 +338,6 @@ void CanvasRenderer::AddText(const Text& text, const Rect& clip, std::vector<Can
                             text.supportRichText);
   for (TextRun& run : item.runs) run.size *= scale;
   out.push_back(std::move(item));
-}
-
-const Texture* CanvasRenderer::Sprite(const std::string& name) {
-  auto* assets = context_.Find<AssetRegistry>();
-  if (assets == nullptr) return nullptr;
-  // A new root has other files: look again.
-  if (assets->root() != spriteRoot_) {
-    sprites_.clear();
-    spriteRoot_ = assets->root();
-  }
-  if (const auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  const Texture* found = nullptr;
-  std::string error;
-  const std::filesystem::path file = assets->FullPath(name, error);
-  std::error_code ec;
-  // A sprite without a file is drawn as its colour, without an error.
-  if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
-    found = assets->Load<Texture>(name);
-  }
-  sprites_[name] = found;
-  return found;
 }
 
 }  // namespace engine

@@ -36,6 +36,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Math.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -112,14 +113,10 @@ class CanvasRenderer : public Service {
                      std::vector<CanvasItem>& out);
   void AddImage(const Image& image, const Rect& clip, std::vector<CanvasItem>& out);
   void AddText(const Text& text, const Rect& clip, std::vector<CanvasItem>& out);
-  const Texture* Sprite(const std::string& name);
 
   Context& context_;
   CanvasBackend* backend_ = nullptr;
-  // Textures by sprite name (null: no such file), under `spriteRoot_`. The
-  // asset registry keeps what it loaded alive for the context's life.
-  std::map<std::string, const Texture*, std::less<>> sprites_;
-  std::filesystem::path spriteRoot_;
+  SpriteCache sprites_;
   int hook_ = 0;
 };
 

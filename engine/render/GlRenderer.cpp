@@ -196,11 +196,13 @@ void GlRenderer::Draw(const DrawItem& item) {
     gl_.PolygonOffset(-1.0f, -4.0f);
   }
   gl_.Uniform1f(u_.dissolve, m.GetFloat(Material::kDissolve));
-  const bool textured = m.mainTexture != nullptr && !m.mainTexture->image().empty();
+  const Texture* texture = item.texture != nullptr ? item.texture : m.mainTexture.get();
+  const bool textured = texture != nullptr && !texture->image().empty();
   gl_.Uniform1i(u_.useTexture, textured ? 1 : 0);
   if (textured) {
-    Upload(*m.mainTexture);
+    Upload(*texture);
   }
+  gl_.CullFace(item.cullFront ? GL_FRONT : GL_BACK);
   gl_.BindVertexArray(mesh.vao);
   gl_.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
   if (m.decal) gl_.Disable(GL_POLYGON_OFFSET_FILL);

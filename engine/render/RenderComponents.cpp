@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -125,6 +126,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<TextMesh>("TextMesh");
   registry.Register<TrailRenderer>("TrailRenderer");
   registry.Register<ParticleRenderer>("ParticleRenderer");
+  registry.Register<Outline>("Outline");
 }
 
 void RegisterRenderAssets(AssetRegistry& assets) {

@@ -27,7 +27,8 @@ class Texture;
 template <>
 inline constexpr bool IsMediaAsset<Texture> = true;
 
-// MeshFilter, MeshRenderer, Light, TextMesh, TrailRenderer, ParticleRenderer.
+// MeshFilter, MeshRenderer, Light, TextMesh, TrailRenderer, ParticleRenderer,
+// Outline.
 void RegisterRenderComponents(ComponentRegistry& registry);
 // Loaders for Material, Mesh and Texture files.
 void RegisterRenderAssets(AssetRegistry& assets);

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Graphic.h"
 
@@ -77,9 +78,14 @@ RenderView RenderView::FromCamera(const Camera& camera, float aspect) {
 }
 
 RenderSystem::RenderSystem(Context& context)
-    : context_(context), plain_(context, "Default"), textMaterial_(context, "World text") {
+    : context_(context),
+      plain_(context, "Default"),
+      textMaterial_(context, "World text"),
+      imageMaterial_(context, "World image") {
   textMaterial_.lit = false;
   textMaterial_.renderMode = RenderMode::Transparent;
+  imageMaterial_.lit = false;
+  imageMaterial_.renderMode = RenderMode::Transparent;
   drawHook_ = context_.AddHook(Phase::Draw, [this] { Draw(); });
   endHook_ = context_.AddHook(Phase::FrameEnd, [this] { SaveCaptures(); });
 }
@@ -141,6 +147,8 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     (item.material->IsTransparent() ? transparent : opaque).push_back(item);
   }
   CollectWorldTexts(view, frustum, transparent);
+  CollectWorldImages(view, frustum, transparent);
+  CollectOutlines(view, opaque);
   std::stable_sort(opaque.begin(), opaque.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
   std::stable_sort(transparent.begin(), transparent.end(),
@@ -190,6 +198,106 @@ void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frus
   }
 }
 
+namespace {
+
+bool InView(const GameObject& object, const RenderView& view) {
+  const int layer = object.layer();
+  return layer >= 0 && layer < Layers::kCount && (view.cullingMask & (1u << layer)) != 0;
+}
+
+// The quad's part the fill covers, centred on the origin, facing -Z.
+void BuildImageMesh(Mesh& mesh, const std::vector<Triangle2>& triangles, const Color& color) {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  for (Triangle2 t : triangles) {
+    const Vector2 ab = t[1] - t[0], ac = t[2] - t[0];
+    // Clockwise seen from the front (-Z), whichever way the fill ran.
+    if (ab.x * ac.y - ab.y * ac.x > 0.0f) std::swap(t[1], t[2]);
+    for (const Vector2& p : t) {
+      Vertex v;
+      v.position = Vector3(p.x - 0.5f, p.y - 0.5f, 0.0f);
+      v.normal = Vector3(0.0f, 0.0f, -1.0f);
+      v.uv = p;
+      v.color = color;
+      indices.push_back(static_cast<std::uint32_t>(vertices.size()));
+      vertices.push_back(v);
+    }
+  }
+  mesh.SetData(std::move(vertices), std::move(indices));
+}
+
+// `model` growing the mesh's bounds by `width` world units on each side.
+Matrix4 GrownMatrix(const Matrix4& model, const Bounds& bounds, float width) {
+  Vector3 scale(1.0f);
+  for (int axis = 0; axis < 3; ++axis) {
+    const float half = bounds.extents[axis] * math::Magnitude(Vector3(model[axis]));
+    if (half > 1e-5f) scale[axis] = 1.0f + width / half;
+  }
+  return glm::translate(glm::scale(glm::translate(model, bounds.center), scale), -bounds.center);
+}
+
+}  // namespace
+
+void RenderSystem::CollectWorldImages(const RenderView& view, const Frustum& frustum,
+                                      std::vector<DrawItem>& transparent) const {
+  for (Image* image : context_.FindObjectsOfType<Image>()) {
+    if (image->canvas() != nullptr || !InView(image->gameObject(), view)) {
+      continue;
+    }
+    Color color = image->color;
+    color.a = image->EffectiveAlpha();
+    std::vector<Triangle2> triangles = FillTriangles(*image);
+    if (color.a <= 0.0f || triangles.empty()) {
+      continue;
+    }
+    WorldImageCopy& copy = images_[image->GetInstanceID()];
+    if (copy.image != image || copy.builtTriangles != triangles || copy.builtColor != color) {
+      copy.image = image;
+      BuildImageMesh(*copy.mesh, triangles, color);
+      copy.builtTriangles = std::move(triangles);
+      copy.builtColor = color;
+    }
+    DrawItem item;
+    item.mesh = copy.mesh.get();
+    item.material = &imageMaterial_;
+    item.model = image->transform().localToWorldMatrix();
+    if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) {
+      continue;
+    }
+    if (!image->sprite.empty()) item.texture = sprites_.Find(context_, image->sprite);
+    const Vector3 centre = math::MultiplyPoint(item.model, copy.mesh->bounds().center);
+    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    transparent.push_back(item);
+  }
+}
+
+void RenderSystem::CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const {
+  for (Outline* outline : context_.FindObjectsOfType<Outline>()) {
+    OutlineCopy& copy = outlines_[outline->GetInstanceID()];
+    if (copy.outline != outline || !copy.material) {
+      copy.outline = outline;
+      copy.material = std::make_unique<Material>(context_, "Outline");
+      copy.material->lit = false;
+    }
+    copy.material->color = outline->color;
+    for (MeshRenderer* r : outline->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+      const Mesh* mesh = r->drawnMesh();
+      if (!r->enabled() || mesh == nullptr || mesh->triangleCount() == 0 ||
+          !InView(r->gameObject(), view)) {
+        continue;
+      }
+      DrawItem item;
+      item.mesh = mesh;
+      item.material = copy.material.get();
+      item.model = GrownMatrix(r->drawMatrix(), mesh->bounds(), outline->width);
+      item.cullFront = true;
+      const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
+      item.depth = (view.view * Vector4(centre, 1.0f)).z;
+      opaque.push_back(item);
+    }
+  }
+}
+
 Lighting RenderSystem::CollectLighting() const {
   Lighting out;
   out.ambient = ambientLight;
@@ -217,6 +325,8 @@ void RenderSystem::Draw() {
   opaque_.clear();
   transparent_.clear();
   std::erase_if(texts_, [](const auto& entry) { return !entry.second.text; });
+  std::erase_if(images_, [](const auto& entry) { return !entry.second.image; });
+  std::erase_if(outlines_, [](const auto& entry) { return !entry.second.outline; });
 }
 
 void RenderSystem::CaptureScreenshot(std::string path) {

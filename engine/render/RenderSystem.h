@@ -15,7 +15,15 @@
 //
 // The interface's world texts (engine/ui WorldText) are drawn too, as flat
 // glyphs facing their object's -Z, with the transparent renderers; rich-text
-// tags are dropped and the font style is not shown.
+// tags are dropped and the font style is not shown. So are images (engine/ui
+// Image) on no canvas: a unit quad in their object's XY plane facing -Z (read
+// from a camera looking along +Z), in their colour (its alpha times the
+// canvas groups' above), with their sprite and as much of the quad as their
+// fill covers.
+//
+// Outlines (Outline.h) add, for each visible mesh renderer under them, the
+// mesh grown and drawn inside out in the outline's colour, with the opaque
+// renderers.
 //
 // Views come from the cameras (engine/camera): every enabled camera on an
 // active object, lowest depth first (equal depths in creation order). The
@@ -40,13 +48,17 @@
 #include "engine/core/Application.h"
 #include "engine/core/Context.h"
 #include "engine/core/Math.h"
+#include "engine/render/CanvasRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 class Camera;
+class Image;
+class Outline;
 class WorldText;
 
 // Left-handed perspective (camera looking along +Z) onto OpenGL clip space.
@@ -94,6 +106,10 @@ struct DrawItem {
   Matrix4 model{1.0f};
   float depth = 0.0f;  // of the bounds' centre along the view direction
   int sortingOrder = 0;
+  // Replaces the material's texture when set.
+  const Texture* texture = nullptr;
+  // Draws the back faces instead of the front ones (outlines).
+  bool cullFront = false;
 };
 
 struct Lighting {
@@ -162,17 +178,36 @@ class RenderSystem : public Service {
     bool builtRich = false;
   };
 
+  struct WorldImageCopy {
+    Ref<Image> image;
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("WorldImage");
+    std::vector<Triangle2> builtTriangles;
+    Color builtColor;
+  };
+  struct OutlineCopy {
+    Ref<Outline> outline;
+    std::unique_ptr<Material> material;
+  };
+
   void Draw();
   void SaveCaptures();
   void CollectWorldTexts(const RenderView& view, const Frustum& frustum,
                          std::vector<DrawItem>& transparent) const;
+  void CollectWorldImages(const RenderView& view, const Frustum& frustum,
+                          std::vector<DrawItem>& transparent) const;
+  void CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const;
 
   Context& context_;
   ViewSource viewSource_;
   Material plain_;
   Material textMaterial_;
+  Material imageMaterial_;
   // Glyph meshes of the interface's world texts, by instance id.
   mutable std::unordered_map<std::uint64_t, WorldTextCopy> texts_;
+  // Quads of the world images and materials of the outlines, likewise.
+  mutable std::unordered_map<std::uint64_t, WorldImageCopy> images_;
+  mutable std::unordered_map<std::uint64_t, OutlineCopy> outlines_;
+  mutable SpriteCache sprites_;
   RenderBackend* backend_ = nullptr;
   std::vector<std::string> captures_;
   std::vector<DrawItem> opaque_;

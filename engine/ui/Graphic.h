@@ -1,4 +1,6 @@
-// Things drawn on a canvas (images, texts) and text drawn in the world.
+// Things drawn on a canvas (images, texts) and text drawn in the world. An
+// image on no canvas is drawn in the world too (see engine/render
+// RenderSystem.h).
 //
 // A graphic with `raycastTarget` set is what pointer events find under the
 // pointer. Headless runs draw nothing; the fields are kept for the window's

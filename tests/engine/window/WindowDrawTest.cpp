@@ -9,12 +9,15 @@
 
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -294,6 +297,72 @@ TEST_F(WindowFixture, WorldTextAndTrailsShow) {
   ExpectColour(frame, Pixel({0, -1, 0}), 255, 0, 0, "trail middle");
   ExpectColour(frame, Pixel({-1.5f, -1, 0}), 255, 0, 0, "trail tail");
   ExpectColour(frame, Pixel({0, -2, 0}), 51, 102, 153, "beside the trail");
+}
+
+TEST_F(WindowFixture, ImagesOnNoCanvasShowInTheWorldWithColourSpriteAndFill) {
+  std::string error;
+  Bitmap picture(2, 2, Color::Blue());
+  picture.SetPixel(0, 1, Color(1, 1, 0));
+  picture.SetPixel(1, 1, Color(1, 1, 0));  // the bottom row yellow
+  ASSERT_TRUE(picture.SavePng((dir / "flag.png").string(), error)) << error;
+  auto& assets = ctx.Get<AssetRegistry>();
+  RegisterRenderAssets(assets);
+  assets.SetRoot(dir);
+
+  auto& plain = ctx.CreateObject("plain").AddComponent<Image>();
+  plain.color = Color::Red();
+  plain.transform().SetPosition({-1.5f, 0, 0});
+  auto& flag = ctx.CreateObject("flag").AddComponent<Image>();
+  flag.sprite = "flag.png";
+  flag.transform().SetPosition({1.5f, 0, 0});
+  flag.transform().SetLocalScale({2, 2, 1});
+  // A ring filled a quarter, clockwise from the top: the top right quarter.
+  auto& ring = ctx.CreateObject("ring").AddComponent<Image>();
+  ring.color = Color::Green();
+  ring.type = Image::Type::Filled;
+  ring.fillMethod = Image::FillMethod::Radial360;
+  ring.fillOrigin = 2;
+  ring.SetFillAmount(0.25f);
+  ring.transform().SetPosition({0, 3, 0});
+  ring.transform().SetLocalScale({2, 2, 1});
+
+  Bitmap frame = Capture();
+  ExpectColour(frame, Pixel({-1.5f, 0, 0}), 255, 0, 0, "a plain image in its colour");
+  ExpectColour(frame, Pixel({-0.9f, 0, 0}), 51, 102, 153, "a unit quad");
+  ExpectColour(frame, Pixel({1.5f, 0.5f, 0}), 0, 0, 255, "the sprite's top row at the top", 6);
+  ExpectColour(frame, Pixel({1.5f, -0.5f, 0}), 255, 255, 0, "its bottom row at the bottom", 6);
+  ExpectColour(frame, Pixel({0.5f, 3.5f, 0}), 0, 255, 0, "the filled quarter");
+  ExpectColour(frame, Pixel({-0.5f, 3.5f, 0}), 51, 102, 153, "top left unfilled");
+  ExpectColour(frame, Pixel({0.5f, 2.5f, 0}), 51, 102, 153, "bottom right unfilled");
+
+  // A fill the other way round still faces the camera.
+  ring.fillClockwise = false;
+  plain.color = Color(1, 0, 0, 0.5f);
+  frame = Capture();
+  ExpectColour(frame, Pixel({-0.5f, 3.5f, 0}), 0, 255, 0, "counter-clockwise quarter");
+  ExpectColour(frame, Pixel({0.5f, 3.5f, 0}), 51, 102, 153, "now unfilled");
+  ExpectColour(frame, Pixel({-1.5f, 0, 0}), 153, 51, 76, "half red over the sky");
+}
+
+TEST_F(WindowFixture, AnOutlineRimsItsObjectsMeshes) {
+  auto& box = Shape("box", Mesh::Box(), {0, 0, 0}, Color::Red());
+  auto& outline = box.gameObject().AddComponent<Outline>();
+  outline.color = Color::Green();
+  outline.width = 0.2f;
+  auto& child = Shape("child", Mesh::Box(), {0, -2.5f, 0}, Color::Blue());
+  child.transform().SetParent(&box.transform(), true);
+
+  Bitmap frame = Capture();
+  ExpectColour(frame, Pixel({0, 0, -0.5f}), 255, 0, 0, "the box itself");
+  ExpectColour(frame, Pixel({0.62f, 0, -0.5f}), 0, 255, 0, "its rim");
+  ExpectColour(frame, Pixel({0, 0.62f, -0.5f}), 0, 255, 0, "its rim above");
+  ExpectColour(frame, Pixel({0.62f, -2.5f, -0.5f}), 0, 255, 0, "a child's rim");
+  ExpectColour(frame, Pixel({1.0f, 0, -0.5f}), 51, 102, 153, "past the rim");
+
+  outline.SetEnabled(false);
+  frame = Capture();
+  ExpectColour(frame, Pixel({0.62f, 0, -0.5f}), 51, 102, 153, "no rim when disabled");
+  ExpectColour(frame, Pixel({0, 0, -0.5f}), 255, 0, 0, "the box without it");
 }
 
 TEST_F(WindowFixture, ParticlesShowAsBillboards) {
