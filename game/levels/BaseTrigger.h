@@ -4,11 +4,22 @@
 // passenger minigame once that exists.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 
 namespace towline {
+
+// The road object behind a trigger contact: the component T on the other
+// collider's object when that object carries `tag`, else null. A collider
+// tagged for an object it does not hold (or no longer holds, like a crashed
+// obstacle) gives null, so the contact raises nothing.
+template <class T>
+T* FindRoadObject(const engine::Collider& other, std::string_view tag) {
+  return other.CompareTag(tag) ? other.GetComponent<T>() : nullptr;
+}
 
 class BaseTrigger : public engine::Behaviour {
  public:

@@ -48,6 +48,8 @@ TEST_F(ReflectionTest, EveryFieldKindRoundTrips) {
   e.speed = 0.1f;
   e.precise = 1.0 / 3.0;
   e.label = "héllo \"quoted\"";
+  e.nickname = "nick";
+  e.rank.reset();
   e.mode = Mode::Fast;
   e.flags = static_cast<Flags>(5);
   e.v2 = {1.5f, -2.0f};
@@ -101,6 +103,8 @@ TEST_F(ReflectionTest, EveryFieldKindRoundTrips) {
   EXPECT_EQ(r.speed, 0.1f);
   EXPECT_EQ(r.precise, 1.0 / 3.0);
   EXPECT_EQ(r.label, "héllo \"quoted\"");
+  EXPECT_EQ(r.nickname, "nick");
+  EXPECT_EQ(r.rank, std::nullopt) << "none is written as null and read back as none";
   EXPECT_EQ(r.mode, Mode::Fast);
   EXPECT_EQ(static_cast<unsigned>(r.flags), 5u);
   EXPECT_EQ(r.v2, Vector2(1.5f, -2.0f));

@@ -1,6 +1,7 @@
 // Components and data assets covering every field kind, for the data tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class Everything : public Behaviour {
   float speed = 0.0f;
   double precise = 0.0;
   std::string label;
+  std::optional<std::string> nickname;
+  std::optional<int> rank{4};
   Mode mode = Mode::Off;
   Flags flags = Flags::None;
   Vector2 v2{0.0f};
@@ -109,6 +112,8 @@ class Everything : public Behaviour {
     v.Field("speed", speed);
     v.Field("precise", precise);
     v.Field("label", label);
+    v.Field("nickname", nickname);
+    v.Field("rank", rank);
     v.Field("mode", mode);
     v.Field("flags", flags);
     v.Field("v2", v2);

@@ -79,6 +79,10 @@ TEST_F(ObstacleTest, CrashSetsTheBodyLooseAndLeavesTheObjectWithoutItsObstacle) 
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(body->velocity, v / 2.0f);
 
+  // A later contact finds no obstacle behind the collider.
+  const engine::Collider& collider = *go.GetComponent<engine::Collider>();
+  EXPECT_EQ(FindRoadObject<Obstacle>(collider, "Obstacle"), nullptr);
+
   Frames(1);
   EXPECT_FALSE(held) << "freed at the frame's end";
   EXPECT_EQ(go.GetComponent<Obstacle>(), nullptr);
@@ -97,6 +101,23 @@ TEST_F(ObstacleTest, CrashWithoutABodyRunsTheOtherStepsWithOneError) {
   EXPECT_EQ(ctx.log().Count("has no body"), 1);
   EXPECT_EQ(go.tag(), "Untagged");
   EXPECT_EQ(go.GetComponent<Obstacle>(), nullptr);
+}
+
+TEST_F(ObstacleTest, ContactsFindRoadObjectsByTagAndComponent) {
+  Obstacle& obstacle = MakeObstacle(true);
+  const engine::Collider& cone = *obstacle.GetComponent<engine::Collider>();
+  engine::GameObject& bare = Make("bump without its component");
+  bare.SetTag("Hummock");
+  const engine::Collider& bump = bare.AddComponent<engine::BoxCollider>();
+  engine::GameObject& real = Make("bump");
+  real.SetTag("Hummock");
+  const engine::Collider& realBump = real.AddComponent<engine::BoxCollider>();
+  real.AddComponent<Hummock>();
+
+  EXPECT_EQ(FindRoadObject<Obstacle>(cone, "Obstacle"), &obstacle);
+  EXPECT_EQ(FindRoadObject<Hummock>(cone, "Hummock"), nullptr);
+  EXPECT_EQ(FindRoadObject<Hummock>(bump, "Hummock"), nullptr) << "the tag alone raises nothing";
+  EXPECT_EQ(FindRoadObject<Hummock>(realBump, "Hummock"), real.GetComponent<Hummock>());
 }
 
 TEST_F(ObstacleTest, DefaultsAndTheDirectionPoint) {
