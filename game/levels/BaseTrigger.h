@@ -37,9 +37,9 @@ class BaseTrigger : public engine::Behaviour {
   }
 };
 
-// `Npc` is the stop's passenger minigame; it is typed loosely until the
+// A passenger stop; `Npc` is its passenger minigame, typed loosely until the
 // minigame's own type exists.
-class NPCPickupTrigger : public BaseTrigger {
+class NPCTrigger : public BaseTrigger {
  public:
   using BaseTrigger::BaseTrigger;
 
@@ -52,17 +52,14 @@ class NPCPickupTrigger : public BaseTrigger {
   }
 };
 
-class NPCDropTrigger : public BaseTrigger {
+class NPCPickupTrigger : public NPCTrigger {
  public:
-  using BaseTrigger::BaseTrigger;
+  using NPCTrigger::NPCTrigger;
+};
 
-  engine::Ref<engine::Behaviour> Npc;
-
-  template <class V>
-  void Visit(V& v) {
-    BaseTrigger::Visit(v);
-    v.Field("Npc", Npc);
-  }
+class NPCDropTrigger : public NPCTrigger {
+ public:
+  using NPCTrigger::NPCTrigger;
 };
 
 }  // namespace towline
