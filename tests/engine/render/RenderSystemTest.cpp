@@ -9,8 +9,11 @@
 #include "engine/input/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 namespace {
@@ -166,6 +169,32 @@ TEST_F(RenderSystemTest, OpaqueNearestFirstTransparentByOrderThenFarthestFirst) 
   EXPECT_EQ(backend.views[0].transparent,
             (std::vector<std::string>{"glassFar", "glassNear", "glassOverlay"}));
   EXPECT_EQ(render.drawCount(), 6);
+}
+
+TEST_F(RenderSystemTest, ImagesOnNoCanvasAndOutlinesJoinTheScene) {
+  auto& free = Make("free").AddComponent<Image>();
+  auto& empty = Make("empty").AddComponent<Image>();
+  empty.type = Image::Type::Filled;
+  empty.SetFillAmount(0.0f);
+  auto& canvas = Make("canvas");
+  canvas.AddComponent<Canvas>();
+  Make("on canvas", &canvas.transform()).AddComponent<Image>();
+  auto& outlined = Box("outlined", {0, 0, 5});
+  outlined.gameObject().AddComponent<Outline>();
+  Box("child", {2, 0, 5}).transform().SetParent(&outlined.transform(), true);
+  Box("hidden", {-2, 0, 5}).transform().SetParent(&outlined.transform(), true);
+  outlined.transform().Find("hidden")->gameObject().GetComponent<MeshRenderer>()->SetEnabled(false);
+  Box("plain", {0, 3, 5});
+
+  std::vector<DrawItem> opaque, transparent;
+  render.Collect(render.Views().at(0), opaque, transparent);
+  ASSERT_EQ(transparent.size(), 1u) << "only the image on no canvas, and not an empty fill";
+  EXPECT_EQ(transparent[0].mesh->triangleCount(), 2);
+  EXPECT_EQ(transparent[0].model, free.transform().localToWorldMatrix());
+  int rims = 0;
+  for (const DrawItem& item : opaque) rims += item.cullFront ? 1 : 0;
+  EXPECT_EQ(opaque.size(), 5u) << "three boxes drawn, two of them rimmed";
+  EXPECT_EQ(rims, 2);
 }
 
 TEST_F(RenderSystemTest, FirstEnabledLightAndTheAmbientLight) {
