@@ -34,6 +34,16 @@ Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
   return glm::translate(turn, -position);
 }
 
+namespace {
+
+// The depth of the item's bounds' centre along the view direction.
+float ViewDepth(const RenderView& view, const DrawItem& item) {
+  const Vector3 centre = math::MultiplyPoint(item.model, item.mesh->bounds().center);
+  return (view.view * Vector4(centre, 1.0f)).z;
+}
+
+}  // namespace
+
 Frustum::Frustum(const Matrix4& m) {
   // Rows of the clip matrix combine into the six side planes (Gribb and
   // Hartmann); GL clip space has -w <= x, y, z <= w.
@@ -141,8 +151,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     if (!frustum.Overlaps(TransformBounds(mesh->bounds(), item.model))) {
       continue;
     }
-    const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
-    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    item.depth = ViewDepth(view, item);
     item.sortingOrder = r->sortingOrder;
     (item.material->IsTransparent() ? transparent : opaque).push_back(item);
   }
@@ -192,8 +201,7 @@ void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frus
     if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) {
       continue;
     }
-    const Vector3 centre = math::MultiplyPoint(item.model, copy.mesh->bounds().center);
-    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    item.depth = ViewDepth(view, item);
     transparent.push_back(item);
   }
 }
@@ -265,8 +273,7 @@ void RenderSystem::CollectWorldImages(const RenderView& view, const Frustum& fru
       continue;
     }
     if (!image->sprite.empty()) item.texture = sprites_.Find(context_, image->sprite);
-    const Vector3 centre = math::MultiplyPoint(item.model, copy.mesh->bounds().center);
-    item.depth = (view.view * Vector4(centre, 1.0f)).z;
+    item.depth = ViewDepth(view, item);
     transparent.push_back(item);
   }
 }
@@ -291,8 +298,7 @@ void RenderSystem::CollectOutlines(const RenderView& view, std::vector<DrawItem>
       item.material = copy.material.get();
       item.model = GrownMatrix(r->drawMatrix(), mesh->bounds(), outline->width);
       item.cullFront = true;
-      const Vector3 centre = math::MultiplyPoint(item.model, mesh->bounds().center);
-      item.depth = (view.view * Vector4(centre, 1.0f)).z;
+      item.depth = ViewDepth(view, item);
       opaque.push_back(item);
     }
   }
