@@ -36,6 +36,12 @@ Matrix4 ViewMatrix(const Vector3& position, const Quaternion& rotation) {
 
 namespace {
 
+// Whether the view's culling mask shows the object's layer.
+bool InView(const GameObject& object, const RenderView& view) {
+  const int layer = object.layer();
+  return layer >= 0 && layer < Layers::kCount && (view.cullingMask & (1u << layer)) != 0;
+}
+
 // The depth of the item's bounds' centre along the view direction.
 float ViewDepth(const RenderView& view, const DrawItem& item) {
   const Vector3 centre = math::MultiplyPoint(item.model, item.mesh->bounds().center);
@@ -139,8 +145,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
     if (mesh == nullptr || mesh->triangleCount() == 0) {
       continue;
     }
-    const int layer = r->gameObject().layer();
-    if (layer < 0 || layer >= Layers::kCount || !(view.cullingMask & (1u << layer))) {
+    if (!InView(r->gameObject(), view)) {
       continue;
     }
     const Material* material = r->drawnMaterial();
@@ -170,8 +175,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
 void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frustum,
                                      std::vector<DrawItem>& transparent) const {
   for (WorldText* t : context_.FindObjectsOfType<WorldText>()) {
-    const int layer = t->gameObject().layer();
-    if (layer < 0 || layer >= Layers::kCount || !(view.cullingMask & (1u << layer))) {
+    if (!InView(t->gameObject(), view)) {
       continue;
     }
     WorldTextCopy& copy = texts_[t->GetInstanceID()];
@@ -207,11 +211,6 @@ void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frus
 }
 
 namespace {
-
-bool InView(const GameObject& object, const RenderView& view) {
-  const int layer = object.layer();
-  return layer >= 0 && layer < Layers::kCount && (view.cullingMask & (1u << layer)) != 0;
-}
 
 // The quad's part the fill covers, centred on the origin, facing -Z.
 void BuildImageMesh(Mesh& mesh, const std::vector<Triangle2>& triangles, const Color& color) {
