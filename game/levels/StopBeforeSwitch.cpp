@@ -1,6 +1,7 @@
 #include "game/levels/StopBeforeSwitch.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/data/KeyValueStore.h"
 #include "game/foundation/Statics.h"
@@ -38,11 +39,14 @@ void StopBeforeSwitch::CheckSawSwitcher() {
 
 void StopBeforeSwitch::Awake() {
   SetGotCaught(Ctx().Get<engine::KeyValueStore>().GetInt(kSawSwitcherKey, 0) == 1);
-  if (!switchPathTrigger || !pauseAutoMoveTrigger) {
-    std::string missing = !switchPathTrigger ? "switchPathTrigger" : "";
-    if (!pauseAutoMoveTrigger)
-      missing += missing.empty() ? "pauseAutoMoveTrigger" : ", pauseAutoMoveTrigger";
-    Ctx().log().Error("StopBeforeSwitch " + gameObject().name() + " misses " + missing +
+  _currentSettings = defaultSwitcherSettings;
+  std::vector<std::string> missing;
+  if (!switchPathTrigger) missing.push_back("switchPathTrigger");
+  if (!pauseAutoMoveTrigger) missing.push_back("pauseAutoMoveTrigger");
+  if (!missing.empty()) {
+    std::string names = missing[0];
+    if (missing.size() > 1) names += ", " + missing[1];
+    Ctx().log().Error("StopBeforeSwitch " + gameObject().name() + " misses " + names +
                       " and stays inert");
     _inert = true;
     return;
@@ -51,7 +55,6 @@ void StopBeforeSwitch::Awake() {
   switchPathTrigger->OnGeneratePath.Add(*this, [this] {
     if (switchPathTrigger) _isActiveTruePath = switchPathTrigger->isTruePath;
   });
-  _currentSettings = defaultSwitcherSettings;
 }
 
 bool StopBeforeSwitch::IsNeedStop() const {
