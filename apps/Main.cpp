@@ -1,11 +1,14 @@
 // The game binary: a window when a display is there, headless otherwise or
 // with --headless. See apps/play/GameRun.h for the headless interface.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "apps/play/GameRun.h"
 #include "apps/runner/Options.h"
+#include "engine/core/StopSignal.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/window/WindowHost.h"
 
@@ -34,9 +37,7 @@ void SayHowItRuns(const towline::app::GameRun& run) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   towline::app::Options options;
   std::string error;
@@ -60,4 +61,19 @@ int main(int argc, char** argv) {
   if (!run.Run(error)) return Fail(error);
   if (run.IsDemonstration()) std::fputs(run.Report().c_str(), stdout);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::InstallStopSignalHandlers();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  } catch (const std::exception& e) {
+    return Fail(std::string("unexpected failure: ") + e.what());
+  } catch (...) {
+    return Fail("unexpected failure");
+  }
 }

@@ -2,14 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <SDL2/SDL.h>
 #include "apps/play/GameSetup.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/StopSignal.h"
+#include "engine/data/Files.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
@@ -45,10 +45,6 @@ std::string ReservedSceneLabel(int index) {
   }
 }
 
-bool Readable(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return in.good();
-}
 
 std::vector<ScriptStep> DemonstrationSteps() {
   const float x = engine::Screen::kHeadlessWidth * 0.5f;
@@ -82,8 +78,11 @@ GameRun::~GameRun() {
 bool GameRun::Prepare(bool window, std::string& error) {
   engine::ServiceOptions services;
   if (!engine::ParseServiceOptions(options_.serviceArgs, services, error)) return false;
-  if (!services.remoteSettings.empty() && !Readable(services.remoteSettings)) {
-    error = "cannot read the remote settings '" + services.remoteSettings + "'";
+  // Checked here so a bad file ends the run at once, with its reason.
+  if (std::string text, why;
+      !services.remoteSettings.empty() &&
+      !engine::ReadFileText(services.remoteSettings, engine::kDocumentSizeLimit, text, why)) {
+    error = "cannot read the remote settings '" + services.remoteSettings + "': " + why;
     return false;
   }
   std::vector<ScriptStep> steps;
@@ -92,6 +91,11 @@ bool GameRun::Prepare(bool window, std::string& error) {
       !LoadInputScript(options_.script, static_cast<float>(engine::Screen::kHeadlessWidth),
                        static_cast<float>(engine::Screen::kHeadlessHeight), steps, error)) {
     error = "script '" + options_.script + "': " + error;
+    return false;
+  }
+  if (std::string why;
+      !options_.screenshot.empty() && !engine::CanReplace(options_.screenshot, why)) {
+    error = "cannot save the screenshot '" + options_.screenshot + "': it " + why;
     return false;
   }
   const bool fpsUnlimited = options_.fpsUnlimited || FpsUnlimitedFromEnvironment();
@@ -306,7 +310,8 @@ void GameRun::Sample() {
 std::string GameRun::StopReason() const {
   const engine::Context& ctx = *context_;
   if (quitAsked_) return "quit";
-  if (!host_->Running()) return "closed";
+  if (!host_->Running()) return engine::StopSignalReceived() != 0 ? "signal" : "closed";
+  if (trace_.Failed()) return "trace";
   if (options_.frames && ctx.time().frameCount() >= *options_.frames) return "frames";
   if (options_.seconds && ctx.time().time() >= *options_.seconds - 1e-9) return "seconds";
   const bool limited = options_.frames || options_.seconds;
@@ -331,16 +336,11 @@ bool GameRun::LastFrameAhead() const {
 // The run is over: its last frame was captured, or one more frame is drawn
 // to be captured.
 bool GameRun::SaveScreenshot(std::string& error) {
-  namespace fs = std::filesystem;
   if (!captureAsked_) {
     context_->Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
     host_->RunFrame();
   }
-  std::error_code ignored;
-  if (fs::is_regular_file(options_.screenshot, ignored) &&
-      fs::file_size(options_.screenshot, ignored) > 0) {
-    return true;
-  }
+  if (context_->Get<engine::RenderSystem>().savedCaptures() > 0) return true;
   error = "could not save the screenshot '" + options_.screenshot + "'" +
           (lastError_.empty() ? std::string() : ": " + lastError_);
   return false;
@@ -349,10 +349,6 @@ bool GameRun::SaveScreenshot(std::string& error) {
 bool GameRun::Run(std::string& error) {
   engine::Context& ctx = *context_;
   const bool capture = !options_.screenshot.empty();
-  if (capture) {
-    std::error_code ignored;
-    std::filesystem::remove(options_.screenshot, ignored);
-  }
   std::string reason;
   while ((reason = StopReason()).empty()) {
     player_->Advance(ctx.time().unscaledTime(), [this](const ScriptStep& s) { Deliver(s); });
@@ -375,7 +371,10 @@ bool GameRun::Run(std::string& error) {
   const std::size_t dropped = player_->Remaining() + PendingInput();
   if (haveScript_ && dropped > 0) quit["dropped"] = dropped;
   Emit("quit", quit);
-  trace_.Flush();
+  if (std::string why; !trace_.Close(why)) {
+    error = "could not write the trace '" + options_.trace + "': " + why;
+    return false;
+  }
   if (demonstration_) {
     const DriveFixture* fixture = ctx.FindObjectOfType<DriveFixture>(true);
     std::ostringstream out;

@@ -22,7 +22,9 @@
 // - It ends after `--frames` frames or `--seconds` seconds of game time
 //   (the first reached), at a script's "quit" step, one second after the
 //   script's last step and last applied touch when neither limit is given,
-//   or when the window closes.
+//   when the window closes, or at a stop signal (SIGTERM, SIGINT: a quit
+//   with the reason "signal"). A trace write that fails (a full disk) ends
+//   it with an error.
 // - The first scene: `--scene` by index or name, else the boot scene, the
 //   game scene or the drive scene, the first that is in the build list. An
 //   empty (null) slot of the list is an error ("is not built yet").
@@ -36,7 +38,9 @@
 //   last frame is saved: with `--frames N` the capture is asked for before
 //   frame N; a run that ends any other way (seconds, script, quit) draws one
 //   more frame for it. With no limit and no script it ends after one frame.
-//   A capture that wrote no file fails the run.
+//   A capture that wrote no file fails the run; the file is replaced only
+//   once the new one is complete, and a path that is not a regular file is
+//   refused before the run.
 // - Headless with no limit and no script, it plays a short demonstration
 //   (hold, release, tap) and prints what happened.
 #pragma once

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/data/Files.h"
 
 namespace towline::app {
 
@@ -103,11 +103,8 @@ bool ParseStep(const nlohmann::json& j, std::size_t index, float width, float he
 
 bool ParseInputScript(const std::string& text, float width, float height,
                       std::vector<ScriptStep>& steps, std::string& error) {
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
+  nlohmann::json json;
+  if (!engine::ParseJsonText(text, json, error)) return false;
   if (!json.is_array()) {
     error = "expected an array of steps";
     return false;
@@ -130,14 +127,9 @@ bool ParseInputScript(const std::string& text, float width, float height,
 
 bool LoadInputScript(const std::string& path, float width, float height,
                      std::vector<ScriptStep>& steps, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseInputScript(buffer.str(), width, height, steps, error);
+  std::string text;
+  return engine::ReadFileText(path, engine::kDocumentSizeLimit, text, error) &&
+         ParseInputScript(text, width, height, steps, error);
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}

@@ -3,13 +3,13 @@
 namespace towline::app {
 
 bool Trace::Open(const std::string& path) {
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  return out_.is_open();
+  std::string ignored;
+  return out_.Open(path, ignored);
 }
 
 void Trace::Write(std::int64_t frame, double t, const std::string& ev,
                   const nlohmann::json& fields) {
-  if (!out_.is_open()) {
+  if (!out_.IsOpen()) {
     return;
   }
   nlohmann::ordered_json line;
@@ -20,7 +20,7 @@ void Trace::Write(std::int64_t frame, double t, const std::string& ev,
   for (const auto& [key, value] : fields.items()) {
     line[key] = value;
   }
-  out_ << line.dump() << '\n';
+  out_.Write(line.dump() + '\n');
 }
 
 }  // namespace towline::app

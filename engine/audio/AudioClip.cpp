@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/data/Files.h"
 
 namespace engine {
 
@@ -125,16 +125,14 @@ std::shared_ptr<AudioClip> ParseWav(std::string_view bytes, const std::string& n
 }
 
 std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text;
+  if (!ReadFileText(path, kAssetSizeLimit, text, error)) {
+    error = path + ": " + error;
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string why;
   std::shared_ptr<AudioClip> clip =
-      ParseWav(text.str(), std::filesystem::path(path).stem().string(), why);
+      ParseWav(text, std::filesystem::path(path).stem().string(), why);
   if (!clip) {
     error = path + ": " + why.substr(why.find(": ") + 2);
   }

@@ -1,6 +1,7 @@
 #include "engine/core/Host.h"
 
 #include "engine/core/Context.h"
+#include "engine/core/StopSignal.h"
 
 namespace engine {
 
@@ -29,6 +30,10 @@ HeadlessHost::HeadlessHost(Context& context, double frameTime)
 }
 
 void HeadlessHost::RaisePending() {
+  if (!stopped_ && !signalled_ && StopSignalReceived() != 0) {
+    signalled_ = true;
+    requests_.Quit();
+  }
   if (requests_.Raise(context_)) {
     stopped_ = true;
   }

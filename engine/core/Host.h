@@ -1,7 +1,8 @@
 // Hosts drive the frame loop. The headless host steps a fixed frame time
 // (1/60 s by default, whatever frame rate the game asks for), so a run is
 // deterministic for a given seed and input. Pause, focus and quit requests
-// are raised at the next frame boundary; they do not lift held pointers.
+// are raised at the next frame boundary; they do not lift held pointers. A
+// stop signal (engine/core/StopSignal.h) is a quit request.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,7 @@ class HeadlessHost : public Host {
   double frameTime_;
   HostRequests requests_;
   bool stopped_ = false;
+  bool signalled_ = false;
 };
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "engine/data/Files.h"
 
 namespace engine {
 
@@ -80,18 +81,9 @@ fs::path AssetRegistry::FullPath(const std::string& path, std::string& error) co
 bool AssetRegistry::ReadText(const std::string& path, std::string& out, std::string& error) const {
   const fs::path file = FullPath(path, error);
   if (file.empty()) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::error_code ec;
-  if (!in || fs::is_directory(file, ec)) {
-    error = DisplayName(path) + ": cannot read the file";
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  out.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0 && !in.read(out.data(), size)) {
-    error = DisplayName(path) + ": cannot read the file";
+  std::string why;
+  if (!ReadFileText(file, kAssetSizeLimit, out, why)) {
+    error = DisplayName(path) + ": " + why;
     return false;
   }
   return true;
@@ -100,13 +92,9 @@ bool AssetRegistry::ReadText(const std::string& path, std::string& out, std::str
 bool AssetRegistry::ReadJson(const std::string& path, Json& out, std::string& error) const {
   std::string text;
   if (!ReadText(path, text, error)) return false;
-  try {
-    out = Json::parse(text);
-  } catch (const Json::exception& e) {
-    const auto* pe = dynamic_cast<const Json::parse_error*>(&e);
-    error = DisplayName(path) + ": not valid JSON" +
-            (pe != nullptr ? " (byte " + std::to_string(pe->byte) + ")"
-                           : std::string(" (a number out of range)"));
+  std::string why;
+  if (!ParseJsonText(text, out, why)) {
+    error = DisplayName(path) + ": " + why;
     return false;
   }
   return true;

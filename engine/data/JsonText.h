@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data/Files.h"
 #include "engine/data/JsonVisitors.h"
 
 namespace engine {
@@ -19,13 +20,13 @@ std::string ToJsonText(const T& value) {
 // False (and `out` untouched, `error` set) when the text does not read as a T.
 template <class T>
 bool FromJsonText(std::string_view text, T& out, std::string* error = nullptr) {
-  const Json j = Json::parse(text, nullptr, false);
-  ReadState s;
-  s.file = "JSON text";
-  if (j.is_discarded()) {
-    if (error != nullptr) *error = "JSON text: not valid JSON";
+  Json j;
+  if (std::string why; !ParseJsonText(text, j, why)) {
+    if (error != nullptr) *error = "JSON text: " + why;
     return false;
   }
+  ReadState s;
+  s.file = "JSON text";
   T value = out;
   try {
     detail::ReadValue(s, j, value);

@@ -4,6 +4,7 @@
 
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Files.h"
 #include "engine/data/Prefab.h"
 
 namespace engine {
@@ -180,6 +181,7 @@ void SceneBuilder::StreamObjects(Document& doc) {
     BuildObject(doc, value);
     return false;
   };
+  if (std::string why; !CheckJsonText(doc.text, why)) s.Fail(why);
   Json root;
   try {
     root = Json::parse(doc.text.begin(), doc.text.end(), onEvent);

@@ -1,9 +1,8 @@
 #include "engine/render/RenderComponents.h"
 
-#include <fstream>
-
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Files.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
@@ -75,12 +74,8 @@ struct MeshFile {
 template <class T>
 bool ReadFile(AssetRegistry& assets, const std::filesystem::path& file, T& out,
               std::string& error) {
-  std::ifstream in(file);
-  const Json json = Json::parse(in, nullptr, false);
-  if (json.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
+  Json json;
+  if (!ReadJsonFile(file, kAssetSizeLimit, json, error)) return false;
   ReadState state;
   state.file = file.filename().string();
   state.assets = &assets;

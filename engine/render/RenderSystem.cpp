@@ -361,7 +361,9 @@ void RenderSystem::SaveCaptures() {
     std::string error;
     if (!frame.SavePng(path, error)) {
       context_.log().Error("screen capture failed: " + error);
+      continue;
     }
+    ++savedCaptures_;
   }
 }
 

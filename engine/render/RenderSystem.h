@@ -158,6 +158,8 @@ class RenderSystem : public Service {
   Lighting CollectLighting() const;
 
   void CaptureScreenshot(std::string path);
+  // Captures written whole so far.
+  int savedCaptures() const { return savedCaptures_; }
   // The frame drawn so far, now; false headless.
   bool ReadScreen(Bitmap& out);
 
@@ -213,6 +215,7 @@ class RenderSystem : public Service {
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;
   int drawCount_ = 0;
+  int savedCaptures_ = 0;
   int drawHook_ = 0;
   int endHook_ = 0;
 };

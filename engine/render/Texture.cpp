@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/data/Files.h"
+
 namespace engine {
 
 Bitmap::Bitmap(int w, int h, const Color& fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
@@ -64,9 +66,10 @@ bool Adopt(stbi_uc* data, int w, int h, Bitmap& out, std::string& error) {
 }  // namespace
 
 bool Bitmap::Load(const std::string& path, Bitmap& out, std::string& error) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!Adopt(data, w, h, out, error)) {
+  std::string bytes;
+  if (!ReadFileText(path, kAssetSizeLimit, bytes, error) ||
+      !LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out,
+                      error)) {
     error = path + ": " + error;
     return false;
   }
@@ -89,8 +92,17 @@ bool Bitmap::SavePng(const std::string& path, std::string& error) const {
     error = path + ": empty image";
     return false;
   }
-  if (stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) == 0) {
-    error = path + ": could not write the file";
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+  };
+  if (stbi_write_png_to_func(append, &png, width, height, 4, pixels.data(), width * 4) == 0) {
+    error = path + ": the image could not be encoded";
+    return false;
+  }
+  if (std::string why; !WriteFileReplacing(path, png, why)) {
+    error = path + ": " + why;
     return false;
   }
   return true;

@@ -37,6 +37,8 @@ struct Bitmap {
   static bool Load(const std::string& path, Bitmap& out, std::string& error);
   static bool LoadFromMemory(const std::uint8_t* data, std::size_t size, Bitmap& out,
                              std::string& error);
+  // Written whole or not at all: an existing file at `path` stays until the
+  // new one is complete; a path that is not a regular file is refused.
   bool SavePng(const std::string& path, std::string& error) const;
 
  private:

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
+
+#include "engine/data/Files.h"
 
 namespace engine {
 
@@ -33,8 +33,9 @@ Localization::Localization(Context& context) : context_(context) {}
 
 bool Localization::LoadLanguage(const std::string& language, std::string_view jsonText,
                                 std::string& error) {
-  const nlohmann::json parsed = nlohmann::json::parse(jsonText, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  nlohmann::json parsed;
+  if (!ParseJsonText(jsonText, parsed, error)) return false;
+  if (!parsed.is_object()) {
     error = "not a JSON object of texts";
     return false;
   }
@@ -52,12 +53,10 @@ bool Localization::LoadLanguage(const std::string& language, std::string_view js
 
 bool Localization::LoadFile(const std::string& language, const std::string& path,
                             std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
   std::string why;
-  if (!in || !LoadLanguage(language, text.str(), why)) {
-    error = path + ": " + (why.empty() ? "cannot be read" : why);
+  if (!ReadFileText(path, kDocumentSizeLimit, text, why) || !LoadLanguage(language, text, why)) {
+    error = path + ": " + why;
     return false;
   }
   return true;

@@ -1,7 +1,6 @@
 #include "engine/services/RemoteSettings.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/data/Files.h"
 
 namespace engine {
 
@@ -23,9 +22,20 @@ std::string ServerObjectMappings::PathOf(std::string_view key) const {
 }
 
 std::string ServerObjectMappings::Describe(const nlohmann::json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) {
-    text = text.substr(0, 37) + "...";
+  // Containers by their size only: dumping one walks all of it.
+  if (value.is_array() || value.is_object()) {
+    return std::string(value.type_name()) + " of " + std::to_string(value.size()) +
+           (value.is_array() ? " items" : " keys");
+  }
+  constexpr std::size_t kShown = 40;
+  std::string text;
+  if (value.is_string()) {
+    const auto& s = value.get_ref<const std::string&>();
+    text = nlohmann::json(s.substr(0, kShown)).dump(-1, ' ', false,
+                                                    nlohmann::json::error_handler_t::replace);
+    if (s.size() > kShown) text += "...";
+  } else {
+    text = value.dump();
   }
   return std::string(value.type_name()) + " " + text;
 }
@@ -75,11 +85,8 @@ std::string ServerObjectFactory::NameOf(std::type_index type) const {
 }
 
 bool SettingsAsset::LoadText(std::string_view text, std::string& error) {
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) {
-    error = "not valid JSON";
-    return false;
-  }
+  nlohmann::json parsed;
+  if (!ParseJsonText(text, parsed, error)) return false;
   if (!parsed.is_object()) {
     error = "the document is not a JSON object";
     return false;
@@ -89,14 +96,8 @@ bool SettingsAsset::LoadText(std::string_view text, std::string& error) {
 }
 
 bool SettingsAsset::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!LoadText(text.str(), error)) {
+  std::string text;
+  if (!ReadFileText(path, kDocumentSizeLimit, text, error) || !LoadText(text, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -124,6 +125,7 @@ void RemoteSettings::SetDefaultDocument(std::unique_ptr<SettingsDocument> docume
   }
   current_ = std::move(document);
   ++replacements_;
+  CheckDocument.Invoke(*current_, "default document");
   OnSettingsChanged.Invoke();
   if (!waitingText_.empty()) {
     const std::string text = std::move(waitingText_);
@@ -145,10 +147,8 @@ bool RemoteSettings::Reject(std::string_view source, std::string_view reason) {
 }
 
 bool RemoteSettings::ApplyRemote(std::string_view jsonText, std::string_view source) {
-  const nlohmann::json parsed = nlohmann::json::parse(jsonText, nullptr, false);
-  if (parsed.is_discarded()) {
-    return Reject(source, "not valid JSON");
-  }
+  nlohmann::json parsed;
+  if (std::string why; !ParseJsonText(jsonText, parsed, why)) return Reject(source, why);
   if (!current_) {
     // The document's type is known only once the default is there.
     waitingText_ = std::string(jsonText);
@@ -170,6 +170,7 @@ bool RemoteSettings::ApplyRemote(std::string_view jsonText, std::string_view sou
   fromRemote_ = true;
   ++replacements_;
   context_.log().Info("remote settings: applied " + std::string(source));
+  CheckDocument.Invoke(*current_, source);
   OnSettingsChanged.Invoke();
   return true;
 }
@@ -185,14 +186,12 @@ void RemoteSettings::Step() {
     return;
   }
   scheduled_ = false;
-  std::ifstream in(scheduledPath_, std::ios::binary);
-  if (!in) {
-    Reject(scheduledPath_, "the file cannot be read");
+  std::string text;
+  if (std::string why; !ReadFileText(scheduledPath_, kDocumentSizeLimit, text, why)) {
+    Reject(scheduledPath_, "the file " + why);
     return;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  ApplyRemote(text.str(), scheduledPath_);
+  ApplyRemote(text, scheduledPath_);
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 //  - a value of the wrong type (text for a number, 3.5 for an int, a number
 //    for a bool, null anywhere) rejects the document; a float with a whole
 //    value (3.0) reads into an int;
+//  - a number too large for its float field (it would read as infinity)
+//    rejects the document;
 //  - unknown keys are ignored.
 // A rejected document writes one error line naming the source, the key path
 // and the reason, and the current document stays as it was.
@@ -194,6 +196,10 @@ class RemoteSettings : public Service {
 
   // Raised after every replacement of the document.
   Event<> OnSettingsChanged;
+  // Called with each document as it becomes current and where it came from
+  // ("default document" or the remote source), before OnSettingsChanged;
+  // one slot, so a check installed twice reports once.
+  Callback<const SettingsDocument&, std::string_view> CheckDocument;
   int replacements() const { return replacements_; }
   int rejections() const { return rejections_; }
 
@@ -235,9 +241,18 @@ bool WholeInRange(const nlohmann::json& in) {
            (v < 0 || static_cast<std::uint64_t>(v) <=
                          static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
   }
+  // T's maximum rounds up to 2^digits as a double for 64-bit types; that
+  // bound itself is out of range.
   const double d = in.get<double>();
   return std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-         d <= static_cast<double>(std::numeric_limits<T>::max());
+         d < std::ldexp(1.0, std::numeric_limits<T>::digits);
+}
+
+// A JSON number that reads into T without becoming infinite.
+template <class T>
+bool FiniteInRange(const nlohmann::json& in) {
+  const double d = in.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
 }
 
 template <class T>
@@ -279,6 +294,9 @@ bool ServerObjectMappings::ReadValue(const nlohmann::json& in, const std::string
     out = in.is_number_integer() ? in.get<T>() : static_cast<T>(in.get<double>());
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!in.is_number()) return Fail(path, "expected a number, got " + Describe(in));
+    if (!detail::FiniteInRange<T>(in)) {
+      return Fail(path, "expected a number in range, got " + Describe(in));
+    }
     out = in.get<T>();
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!in.is_string()) return Fail(path, "expected a text, got " + Describe(in));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Context.h"
+#include "engine/core/StopSignal.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
@@ -225,6 +226,7 @@ void WindowHost::PumpEvents() {
 }
 
 void WindowHost::RaisePending() {
+  if (StopSignalReceived() != 0) RequestQuit();
   if (requests_.Raise(context_)) {
     stopped_ = true;
   }

@@ -5,11 +5,13 @@
 namespace towline {
 namespace {
 
-void ReportCurrent(engine::Context& context) {
-  const auto* doc = context.Get<engine::RemoteSettings>().GetSettings<ProjectGameSettings>();
-  if (doc != nullptr) {
-    doc->ReportStallingValues("current document");
-  }
+// Every document that becomes current is checked, whoever installed it.
+void CheckEveryDocument(engine::RemoteSettings& settings) {
+  settings.CheckDocument.Set([](const engine::SettingsDocument& doc, std::string_view source) {
+    if (const auto* game = dynamic_cast<const ProjectGameSettings*>(&doc)) {
+      game->ReportStallingValues(source);
+    }
+  });
 }
 
 std::unique_ptr<ProjectGameSettings> LoadDefault(
@@ -53,9 +55,7 @@ std::unique_ptr<engine::SettingsDocument> ProjectGameSettingsInterface::GetGameS
 }
 
 void ProjectGameSettingsInterface::Awake() {
-  engine::Context& context = Ctx();
-  context.Get<engine::RemoteSettings>().OnSettingsChanged.Add(
-      *this, [&context] { ReportCurrent(context); });
+  CheckEveryDocument(Ctx().Get<engine::RemoteSettings>());
   GameSettingsInterface::Awake();
 }
 
@@ -69,7 +69,7 @@ bool InstallGameSettings(engine::Context& context, const std::string& assetPath)
   if (!doc) {
     return false;
   }
-  doc->ReportStallingValues("default document");
+  CheckEveryDocument(settings);
   settings.SetDefaultDocument(std::move(doc));
   return true;
 }

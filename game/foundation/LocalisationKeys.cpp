@@ -1,9 +1,7 @@
 #include "game/foundation/LocalisationKeys.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/data/AssetRegistry.h"
+#include "engine/data/Files.h"
 #include "engine/services/Localization.h"
 
 namespace towline {
@@ -11,15 +9,13 @@ namespace towline {
 bool InstallGameStrings(engine::Context& context, const std::string& path) {
   std::string error;
   const auto file = context.Get<engine::AssetRegistry>().FullPath(path, error);
-  std::ifstream in(file);
-  if (file.empty() || !in) {
-    context.log().Error("game strings: " + path + ": " + (error.empty() ? "cannot read" : error));
+  std::string text;
+  if (file.empty() || !engine::ReadFileText(file, engine::kDocumentSizeLimit, text, error)) {
+    context.log().Error("game strings: " + path + ": " + error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   auto& localization = context.Get<engine::Localization>();
-  if (!localization.LoadLanguage(localization.language(), text.str(), error)) {
+  if (!localization.LoadLanguage(localization.language(), text, error)) {
     context.log().Error("game strings: " + path + ": " + error);
     return false;
   }

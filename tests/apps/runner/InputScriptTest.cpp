@@ -46,7 +46,7 @@ TEST_P(BadScriptTest, IsRejectedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadScriptTest,
     ::testing::Values(
-        BadScript{"[", "not valid JSON"}, BadScript{R"({"t": 0})", "expected an array of steps"},
+        BadScript{"[", "not valid JSON (byte 2)"}, BadScript{R"({"t": 0})", "expected an array of steps"},
         BadScript{R"([{"t": 0, "do": "jump"}])", "step 0: unknown action 'jump'"},
         BadScript{R"([{"t": 0, "do": "down"}, {"t": -1, "do": "up"}])",
                   "step 1: \"t\" must be a number of seconds from 0 to 86400"},
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "step 0: \"x\" and \"y\" must be numbers in the float range"},
         BadScript{R"([{"t": 0, "do": "down", "y": -1e300}])",
                   "step 0: \"x\" and \"y\" must be numbers in the float range"},
-        BadScript{R"([{"t": 0, "do": "down", "x": 1e999}])", "not valid JSON"},
+        BadScript{R"([{"t": 0, "do": "down", "x": 1e999}])",
+                  "not valid JSON (a number out of range)"},
         BadScript{R"([{"t": 0, "do": "down", "fingers": 2}])", "step 0: unknown field 'fingers'"},
         BadScript{R"([3])", "step 0: expected an object"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
