@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "tests/engine/data/TestComponents.h"
@@ -112,6 +116,41 @@ TEST_F(AssetTest, PathsOutsideTheRootAreRefused) {
   EXPECT_EQ(error, "asset path '/etc/passwd' must be relative to the asset root");
   EXPECT_EQ(assets.LoadData("data/../../x.json", error), nullptr);
   EXPECT_EQ(error, "asset path 'data/../../x.json' leaves the asset root");
+}
+
+// Hostile files under the root: each load fails with its reason and the
+// file's name, nothing crashes or blocks.
+TEST_F(AssetTest, HostileFilesAreRefusedWithTheirReason) {
+  namespace fs = std::filesystem;
+  const auto dir =
+      fs::temp_directory_path() / ("towline-hostile-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.json");
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  std::ofstream(dir / "deep.json") << R"({"$type": "Product", "title": )" << deep << "}";
+  std::ofstream(dir / "nul.json", std::ios::binary)
+      << std::string("{\"$type\": \"Product\"}\0{\"_price\": 1}", 34);
+  ::mkfifo((dir / "fifo.json").c_str(), 0600);
+  fs::create_symlink("/dev/zero", dir / "zero.json");
+  assets.SetRoot(dir);
+  const std::string base = dir.filename().string();
+  struct Row {
+    const char* file;
+    std::string error;
+  };
+  for (const Row& row : {Row{"deep.json", "nested deeper than 256 levels (byte 286)"},
+                         Row{"nul.json", "a NUL byte at byte 21"},
+                         Row{"fifo.json", "is not a regular file"},
+                         Row{"zero.json", "is not a regular file"},
+                         Row{"folder.json", "is a folder, not a file"}}) {
+    SCOPED_TRACE(row.file);
+    std::string error;
+    EXPECT_EQ(assets.LoadData(row.file, error), nullptr);
+    EXPECT_EQ(error, base + "/" + row.file + ": " + row.error);
+    EXPECT_EQ(assets.LoadPrefab(row.file, error), nullptr);
+    EXPECT_EQ(error, base + "/" + row.file + ": " + row.error);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -161,6 +161,11 @@ TEST_F(ReflectionTest, TextThatIsNotJsonFailsTheStreamedLoad) {
   EXPECT_EQ(error, "test.json: not valid JSON (a number out of range)");
   Build(R"({"objects": [{"name": "a"}, {"name": )", &error, true);
   EXPECT_EQ(error, "test.json: not valid JSON (byte 38)");
+  Build(R"({"objects": [{"name": "a"}, {"name": )" + std::string(20000, '[') + "]}]}", &error,
+        true);
+  EXPECT_EQ(error, "test.json: nested deeper than 256 levels (byte 291)");
+  Build(std::string("{\"objects\": []}\0{\"objects\": [{}]}", 33), &error, true);
+  EXPECT_EQ(error, "test.json: a NUL byte at byte 16");
   EXPECT_TRUE(SceneRoots().empty());
 }
 
