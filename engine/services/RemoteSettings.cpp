@@ -24,8 +24,7 @@ std::string ServerObjectMappings::PathOf(std::string_view key) const {
 std::string ServerObjectMappings::Describe(const nlohmann::json& value) {
   // Containers by their size only: dumping one walks all of it.
   if (value.is_array() || value.is_object()) {
-    return std::string(value.type_name()) + " of " + std::to_string(value.size()) +
-           (value.is_array() ? " items" : " keys");
+    return std::string(value.type_name()) + " (size " + std::to_string(value.size()) + ")";
   }
   constexpr std::size_t kShown = 40;
   std::string text;

@@ -306,5 +306,49 @@ TEST(ScreenshotFailureTest, AnUnwritablePathEndsTheRunWithItsReason) {
   fs::remove_all(dir, ignored);
 }
 
+class ScreenshotFileTest : public ::testing::Test, protected testing::BinaryRun {
+ protected:
+  using BinaryRun::Run;
+  ScreenshotFileTest()
+      : BinaryRun(TOWLINE_BINARY,
+                  std::string("window_file_") +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  int FilesIn() const {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "shots")) ++n;
+    return n;
+  }
+};
+
+TEST_F(ScreenshotFileTest, AnExistingFileIsReplacedWhole) {
+  fs::create_directories(dir / "shots");
+  const fs::path shot = dir / "shots" / "shot.png";
+  std::ofstream(shot) << "old";
+  ASSERT_EQ(Run("--frames 2 --screenshot " + shot.string()), 0) << Read("err.txt");
+  Png png;
+  EXPECT_TRUE(LoadPng(shot, png)) << stbi_failure_reason();
+  EXPECT_EQ(FilesIn(), 1) << "no temporary is left beside it";
+}
+
+// A file size limit stands in for a full disk (root ignores permissions but
+// not this): the write fails, the run says so and the old file stays.
+TEST_F(ScreenshotFileTest, AFailedWriteKeepsTheOldFileAndFailsTheRun) {
+  fs::create_directories(dir / "shots");
+  const fs::path shot = dir / "shots" / "shot.png";
+  std::ofstream(shot) << "old";
+  const std::string binary = TOWLINE_BINARY;
+  const std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 16; exec " + binary +
+                          " --frames 2 --screenshot " + shot.string() + "\" >" +
+                          (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_EQ(LastErrorLine().rfind("towline: could not save the screenshot", 0), 0u)
+      << LastErrorLine();
+  EXPECT_NE(LastErrorLine().find("File too large"), std::string::npos) << LastErrorLine();
+  EXPECT_EQ(Read("shots/shot.png"), "old");
+  EXPECT_EQ(FilesIn(), 1) << "the temporary is removed";
+}
+
 }  // namespace
 }  // namespace towline::app

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/services/RemoteSettings.h"
@@ -28,6 +29,7 @@ struct Level : ServerObject {
 struct Tuning : ServerObject {
   float speed = 0.0f;
   int onboarding = 0;
+  std::int64_t total = 0;
   bool gate = false;
   std::string name;
   std::vector<int> rewards;
@@ -35,6 +37,7 @@ struct Tuning : ServerObject {
   void AddMappings(ServerObjectMappings& m) override {
     m.Map("speed", speed);
     m.Map("onboarding", onboarding);
+    m.Map("total", total);
     m.Map("gate", gate);
     m.Map("name", name);
     m.Map("rewards", rewards);
@@ -51,7 +54,7 @@ struct TestSettings : SettingsDocument {
 
 constexpr const char* kDefault = R"({
   "version": 1,
-  "tuning": {"speed": 2.5, "onboarding": 1, "gate": true, "name": "default",
+  "tuning": {"speed": 2.5, "onboarding": 1, "total": 7, "gate": true, "name": "default",
              "rewards": [10, 20], "levels": [{"cars": [{"price": 5, "rv": false}]}]}
 })";
 
@@ -167,7 +170,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "tuning.levels[0].cars: missing array"},
         DocCase{"ObjectWhereArrayExpected",
                 R"({"tuning": {"name": "remote", "rewards": {}, "levels": []}})", false,
-                "tuning.rewards: expected an array"}),
+                "tuning.rewards: expected an array"},
+        DocCase{"LargestWhole64BitFloat",
+                R"({"tuning": {"name": "remote", "total": 9223372036854774784.0, )" + kLevels +
+                    "}}",
+                true, ""},
+        DocCase{"TwoToThe63AsAFloat",
+                R"({"tuning": {"name": "remote", "total": 9223372036854775808.0, )" + kLevels +
+                    "}}",
+                false, "tuning.total: expected an int"},
+        DocCase{"TwoToThe63AsAnInteger",
+                R"({"tuning": {"name": "remote", "total": 9223372036854775808, )" + kLevels +
+                    "}}",
+                false, "tuning.total: expected an int"},
+        DocCase{"BeyondTheFloatRange",
+                R"({"tuning": {"name": "remote", "speed": -1e39, )" + kLevels + "}}", false,
+                "tuning.speed: expected a number in range, got number -1e+39"},
+        // A container is described by its size, never written out.
+        DocCase{"ContainerForNumber",
+                R"({"tuning": {"name": "remote", "speed": [[1], [2]], )" + kLevels + "}}", false,
+                "tuning.speed: expected a number, got array (size 2)"},
+        DocCase{"LongTextIsCut",
+                R"({"tuning": {"name": "remote", "speed": ")" + std::string(500, 'x') + "\"}}",
+                false,
+                "tuning.speed: expected a number, got string \"" + std::string(40, 'x') +
+                    "\"...; the current"},
+        DocCase{"DeeplyNested",
+                R"({"tuning": {"name": "remote", "speed": )" + std::string(20000, '[') +
+                    std::string(20000, ']') + "}}",
+                false, "nested deeper than 256 levels"},
+        DocCase{"TextAfterANul",
+                std::string(R"({"tuning": {"name": "remote", )" + kLevels + "}}") + '\0' + "junk",
+                false, "a NUL byte at byte"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RemoteSettingsTest, MissingPlainKeysReadZeroFalseEmpty) {
@@ -264,6 +298,29 @@ TEST_F(RemoteFileTest, UnreadableFileIsRejected) {
   Frames(1);
   EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "cannot be read"));
   EXPECT_EQ(Current().name, "default");
+}
+
+TEST_F(RemoteFileTest, SpecialAndOversizedFilesAreRejectedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const std::string big = path + ".big";
+  std::ofstream(big).put('{');
+  std::filesystem::resize_file(big, (std::size_t{4} << 20) + 1);
+  struct Row {
+    std::string file;
+    std::string reason;
+  };
+  for (const Row& row : {Row{path, "the file is not a regular file"},
+                         Row{"/dev/urandom", "the file is not a regular file"},
+                         Row{"/tmp", "the file is a folder, not a file"},
+                         Row{big, "the file is larger than 4 MB"}}) {
+    SCOPED_TRACE(row.file);
+    ctx.log().ClearCaptured();
+    settings.ScheduleRemoteFile(row.file, 0.0);
+    Frames(1);
+    EXPECT_TRUE(ctx.log().Contains(LogLevel::Error, "rejected " + row.file + ": " + row.reason));
+    EXPECT_EQ(Current().name, "default");
+  }
+  std::filesystem::remove(big);
 }
 
 TEST(RemoteSettingsOrder, RemoteBeforeDefaultWaitsAndALaterDefaultDoesNotUndoIt) {
