@@ -45,7 +45,6 @@ std::string ReservedSceneLabel(int index) {
   }
 }
 
-
 std::vector<ScriptStep> DemonstrationSteps() {
   const float x = engine::Screen::kHeadlessWidth * 0.5f;
   const float y = engine::Screen::kHeadlessHeight * 0.5f;
@@ -364,7 +363,8 @@ bool GameRun::Run(std::string& error) {
   }
   if (reason.empty()) reason = StopReason();
   if (capture && !SaveScreenshot(error)) return false;
-  ctx.RaiseApplicationQuit();
+  // A host that stopped (window closed, stop signal) raised the quit itself.
+  if (host_->Running()) ctx.RaiseApplicationQuit();
   nlohmann::json quit{{"frames", ctx.time().frameCount()}, {"reason", reason}};
   // Script input the run ended before applying: steps not yet due and
   // events the input still held.

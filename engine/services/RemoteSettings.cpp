@@ -30,8 +30,8 @@ std::string ServerObjectMappings::Describe(const nlohmann::json& value) {
   std::string text;
   if (value.is_string()) {
     const auto& s = value.get_ref<const std::string&>();
-    text = nlohmann::json(s.substr(0, kShown)).dump(-1, ' ', false,
-                                                    nlohmann::json::error_handler_t::replace);
+    text = nlohmann::json(s.substr(0, kShown))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (s.size() > kShown) text += "...";
   } else {
     text = value.dump();

@@ -96,9 +96,9 @@ TEST_F(HostileRunTest, AFailedOutputEndsTheRunWithItsReason) {
       {"--frames 2 --trace /dev/full",
        "towline: could not write the trace '/dev/full': cannot be written (No space left on "
        "device)"},
-      {"--frames 2 --screenshot " + Path("fifo"),
-       "towline: cannot save the screenshot '" + Path("fifo") +
-           "': it exists and is not a regular file"},
+      {"--frames 2 --screenshot " + Path("fifo"), "towline: cannot save the screenshot '" +
+                                                      Path("fifo") +
+                                                      "': it exists and is not a regular file"},
       {"--frames 2 --screenshot " + Path("folder"), "it exists and is not a regular file"},
       {"--frames 2 --screenshot /dev/null", "it exists and is not a regular file"},
   };

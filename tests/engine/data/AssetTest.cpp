@@ -122,8 +122,7 @@ TEST_F(AssetTest, PathsOutsideTheRootAreRefused) {
 // file's name, nothing crashes or blocks.
 TEST_F(AssetTest, HostileFilesAreRefusedWithTheirReason) {
   namespace fs = std::filesystem;
-  const auto dir =
-      fs::temp_directory_path() / ("towline-hostile-" + std::to_string(::getpid()));
+  const auto dir = fs::temp_directory_path() / ("towline-hostile-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "folder.json");
   const std::string deep = std::string(20000, '[') + std::string(20000, ']');
@@ -138,11 +137,10 @@ TEST_F(AssetTest, HostileFilesAreRefusedWithTheirReason) {
     const char* file;
     std::string error;
   };
-  for (const Row& row : {Row{"deep.json", "nested deeper than 256 levels (byte 286)"},
-                         Row{"nul.json", "a NUL byte at byte 21"},
-                         Row{"fifo.json", "is not a regular file"},
-                         Row{"zero.json", "is not a regular file"},
-                         Row{"folder.json", "is a folder, not a file"}}) {
+  for (const Row& row :
+       {Row{"deep.json", "nested deeper than 256 levels (byte 286)"},
+        Row{"nul.json", "a NUL byte at byte 21"}, Row{"fifo.json", "is not a regular file"},
+        Row{"zero.json", "is not a regular file"}, Row{"folder.json", "is a folder, not a file"}}) {
     SCOPED_TRACE(row.file);
     std::string error;
     EXPECT_EQ(assets.LoadData(row.file, error), nullptr);

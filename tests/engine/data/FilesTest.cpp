@@ -94,11 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AtTheCap",
                  [](const FilesTest&, const fs::path& d) { return Sized(d, kDocumentSizeLimit); },
                  kDocumentSizeLimit, ""},
-        ReadCase{"OverTheCap",
-                 [](const FilesTest&, const fs::path& d) {
-                   return Sized(d, kDocumentSizeLimit + 1);
-                 },
-                 kDocumentSizeLimit, "is larger than 4 MB"},
+        ReadCase{
+            "OverTheCap",
+            [](const FilesTest&, const fs::path& d) { return Sized(d, kDocumentSizeLimit + 1); },
+            kDocumentSizeLimit, "is larger than 4 MB"},
         ReadCase{"Missing", [](const FilesTest&, const fs::path& d) { return d / "none"; },
                  kDocumentSizeLimit, "cannot be read (No such file or directory)"},
         ReadCase{"Folder", [](const FilesTest&, const fs::path& d) { return d; },

@@ -285,7 +285,8 @@ const std::vector<ErrorCase> kErrors = {
     {"NestedRef", Scene("\"sound\": {\"at\": 42}"),
      "test.json: objects[0].components[0].sound.at: unknown id 42"},
     {"DataAsset", Scene("\"product\": \"data/none.json\""),
-     "test.json: objects[0].components[0].product: assets/data/none.json: cannot be read (No such file or directory)"},
+     "test.json: objects[0].components[0].product: assets/data/none.json: cannot be read (No such "
+     "file or directory)"},
     {"Media", Scene("\"clip\": \"audio/none.wav\""),
      "test.json: objects[0].components[0].clip: assets/audio/none.wav: asset not found"},
     {"OutsideRoot", Scene("\"clip\": \"../secret.wav\""),
@@ -329,7 +330,8 @@ const std::vector<ErrorCase> kErrors = {
      "test.json: objects[0].prefab: assets/prefabs/loop.json: objects[0].prefab: "
      "assets/prefabs/loop.json: the prefab contains itself"},
     {"PrefabFile", R"({"objects": [{"prefab": "prefabs/none.json"}]})",
-     "test.json: objects[0].prefab: assets/prefabs/none.json: cannot be read (No such file or directory)"},
+     "test.json: objects[0].prefab: assets/prefabs/none.json: cannot be read (No such file or "
+     "directory)"},
     {"InsidePrefab", R"({"objects": [{"prefab": "prefabs/bad.json"}]})",
      "test.json: objects[0].prefab: assets/prefabs/bad.json: objects[1].components[0].value: "
      "expected an integer"},

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLoad{2,
                 "LoadScene: assets/scenes/broken.json: objects[1].components[0].value: expected "
                 "an integer"},
-        BadLoad{3, "LoadScene: assets/scenes/missing.json: cannot be read (No such file or directory)"}));
+        BadLoad{
+            3,
+            "LoadScene: assets/scenes/missing.json: cannot be read (No such file or directory)"}));
 
 TEST_F(SceneManagerTest, UnknownIndexIsRefusedAtOnce) {
   EXPECT_FALSE(scenes.LoadScene(7));

@@ -171,17 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"ObjectWhereArrayExpected",
                 R"({"tuning": {"name": "remote", "rewards": {}, "levels": []}})", false,
                 "tuning.rewards: expected an array"},
-        DocCase{"LargestWhole64BitFloat",
-                R"({"tuning": {"name": "remote", "total": 9223372036854774784.0, )" + kLevels +
-                    "}}",
-                true, ""},
-        DocCase{"TwoToThe63AsAFloat",
-                R"({"tuning": {"name": "remote", "total": 9223372036854775808.0, )" + kLevels +
-                    "}}",
-                false, "tuning.total: expected an int"},
+        DocCase{
+            "LargestWhole64BitFloat",
+            R"({"tuning": {"name": "remote", "total": 9223372036854774784.0, )" + kLevels + "}}",
+            true, ""},
+        DocCase{
+            "TwoToThe63AsAFloat",
+            R"({"tuning": {"name": "remote", "total": 9223372036854775808.0, )" + kLevels + "}}",
+            false, "tuning.total: expected an int"},
         DocCase{"TwoToThe63AsAnInteger",
-                R"({"tuning": {"name": "remote", "total": 9223372036854775808, )" + kLevels +
-                    "}}",
+                R"({"tuning": {"name": "remote", "total": 9223372036854775808, )" + kLevels + "}}",
                 false, "tuning.total: expected an int"},
         DocCase{"BeyondTheFloatRange",
                 R"({"tuning": {"name": "remote", "speed": -1e39, )" + kLevels + "}}", false,
