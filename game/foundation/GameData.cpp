@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include "engine/data/Files.h"
 
 namespace towline::gamedata {
 
@@ -43,10 +46,11 @@ bool ParseInteger(const std::string& text, std::int64_t& out) {
 }
 
 bool ReadLines(const std::filesystem::path& path, std::map<std::string, std::string>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text, error;
+  if (!engine::ReadFileText(path, engine::kAssetSizeLimit, text, error)) {
     return false;
   }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const auto eq = line.find('=');

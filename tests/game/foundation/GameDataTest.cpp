@@ -1,6 +1,7 @@
 #include "game/foundation/GameData.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,12 @@ TEST_F(GameDataTest, FailedWriteKeepsTheOldFile) {
   const auto s = GameDataHandler::LoadData<SettingData>(File("s.dat"));
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->EnableAudio);
+}
+
+TEST_F(GameDataTest, ASaveThatIsNoRegularFileIsNotRead) {
+  ASSERT_EQ(::mkfifo(File("fifo.dat").c_str(), 0600), 0);  // would block a plain open
+  EXPECT_EQ(GameDataHandler::LoadData<SettingData>(File("fifo.dat")), nullptr);
+  EXPECT_EQ(GameDataHandler::LoadData<SettingData>("/dev/zero"), nullptr);
 }
 
 TEST_F(GameDataTest, TextValuesAndDamagedFiles) {
