@@ -46,7 +46,8 @@ TEST_P(BadScriptTest, IsRejectedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadScriptTest,
     ::testing::Values(
-        BadScript{"[", "not valid JSON (byte 2)"}, BadScript{R"({"t": 0})", "expected an array of steps"},
+        BadScript{"[", "not valid JSON (byte 2)"},
+        BadScript{R"({"t": 0})", "expected an array of steps"},
         BadScript{R"([{"t": 0, "do": "jump"}])", "step 0: unknown action 'jump'"},
         BadScript{R"([{"t": 0, "do": "down"}, {"t": -1, "do": "up"}])",
                   "step 1: \"t\" must be a number of seconds from 0 to 86400"},

@@ -50,7 +50,7 @@ TEST_F(HostileRunTest, HostileInputFilesEndTheRunWithTheirReason) {
   };
   const std::vector<Row> rows = {
       {"--script", Path("fifo"), "is not a regular file"},
-      {"--script", "/dev/zero", "script '/dev/zero': /dev/zero: is not a regular file"},
+      {"--script", "/dev/zero", "script '/dev/zero': is not a regular file"},
       {"--script", Path("folder"), "is a folder, not a file"},
       {"--script", Path("big.json"), "is larger than 4 MB"},
       {"--script", Path("deep.json"), "nested deeper than 256 levels (byte 257)"},
