@@ -1,5 +1,5 @@
 // Index of this file:
-//   [SECTION] Setup, creation batches and phase hooks
+//   [SECTION] Setup, running scopes, creation batches and phase hooks
 //   [SECTION] Frame loop and callback lists
 //   [SECTION] Objects: creation, lookups and activation
 //   [SECTION] Destruction: marking, final calls and the free
@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-thread_local Context* g_current = nullptr;
+thread_local Context::Running* g_innermost = nullptr;
 
 enum ListIndex { kUpdate, kFixed, kLate, kGui, kPause, kFocus, kQuit, kListCount };
 
@@ -24,9 +24,30 @@ constexpr std::uint32_t kListFlag[kListCount] = {
 constexpr bool kNeedsStart[kListCount] = {true, true, true, true, false, false, false};
 }  // namespace
 
-// [SECTION] Setup, creation batches and phase hooks
+// [SECTION] Setup, running scopes, creation batches and phase hooks
 
-CreationBatch::CreationBatch(Context& context) : context_(context) { ++context_.batchDepth_; }
+Context::Running::Running(Context& context) : context_(&context), outer_(g_innermost) {
+  g_innermost = this;
+}
+
+Context::Running::~Running() {
+  // Scopes close in reverse order of opening unless one is held on the heap;
+  // unlink this one wherever it sits.
+  for (Running** link = &g_innermost; *link != nullptr; link = &(*link)->outer_) {
+    if (*link == this) {
+      *link = outer_;
+      return;
+    }
+  }
+}
+
+Context* Context::RunningContext() {
+  return g_innermost != nullptr ? g_innermost->context_ : nullptr;
+}
+
+CreationBatch::CreationBatch(Context& context) : context_(context), running_(context) {
+  ++context_.batchDepth_;
+}
 
 CreationBatch::~CreationBatch() {
   if (--context_.batchDepth_ == 0) {
@@ -35,24 +56,25 @@ CreationBatch::~CreationBatch() {
 }
 
 Context::Context(std::uint32_t seed)
-    : previous_(g_current), random_(seed), routines_(std::make_unique<RoutineScheduler>(*this)) {
-  g_current = this;
-}
+    : random_(seed), routines_(std::make_unique<RoutineScheduler>(*this)) {}
 
 Context::~Context() {
-  routines_->Shutdown();
-  DestroyAllImmediate();
-  routines_->Shutdown();
-  while (!services_.empty()) {
-    services_.pop_back();
+  {
+    Running running(*this);
+    routines_->Shutdown();
+    DestroyAllImmediate();
+    routines_->Shutdown();
+    while (!services_.empty()) {
+      services_.pop_back();
+    }
+    serviceIndex_.clear();
   }
-  serviceIndex_.clear();
-  if (g_current == this) {
-    g_current = previous_;
+  for (Running* scope = g_innermost; scope != nullptr; scope = scope->outer_) {
+    if (scope->context_ == this) {
+      scope->context_ = nullptr;
+    }
   }
 }
-
-Context* Context::Current() { return g_current; }
 
 int Context::AddHook(Phase phase, std::function<void()> hook, int order) {
   auto& list = hooks_[static_cast<std::size_t>(phase)];
@@ -93,6 +115,7 @@ void Context::RunHooks(Phase phase) {
 // [SECTION] Frame loop and callback lists
 
 void Context::Frame(double unscaledDelta) {
+  Running running(*this);
   if (unscaledDelta < 0.0) {
     unscaledDelta = 0.0;
   }
@@ -237,16 +260,19 @@ std::size_t Context::UpdateListSize() const {
 }
 
 void Context::RaiseApplicationPause(bool paused) {
+  Running running(*this);
   app_.paused_ = paused;
   ForEach(kPause, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
 void Context::RaiseApplicationFocus(bool focused) {
+  Running running(*this);
   app_.focused_ = focused;
   ForEach(kFocus, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }
 
 void Context::RaiseApplicationQuit() {
+  Running running(*this);
   ForEach(kQuit, [](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
@@ -279,6 +305,7 @@ GameObject& Context::CreateObject(std::string name, Transform* parent) {
 }
 
 void Context::OnComponentAttached(Component& c) {
+  Running running(*this);
   GameObject& go = c.gameObject();
   if (CreationSuspended()) {
     batchObjects_.emplace_back(&go);
@@ -352,6 +379,7 @@ void Context::DeliverDisable(Component& c) {
 }
 
 void Context::OnBehaviourEnabledChanged(Behaviour& b) {
+  Running running(*this);
   if (b.IsDestroyed() || !b.awoken_ || !b.gameObject().activeInHierarchy_) {
     return;
   }
@@ -407,6 +435,7 @@ void Context::DeactivateTree(GameObject& o) {
 }
 
 void Context::OnActiveSelfChanged(GameObject& o) {
+  Running running(*this);
   if (o.IsDestroyed()) {
     o.activeInHierarchy_ =
         o.activeSelf_ && (o.ParentObject() == nullptr || o.ParentObject()->activeInHierarchy_);
@@ -427,6 +456,7 @@ void Context::OnActiveSelfChanged(GameObject& o) {
 }
 
 void Context::OnObjectParentChanged(GameObject& o, bool wasActive) {
+  Running running(*this);
   auto it = std::find(roots_.begin(), roots_.end(), &o);
   const bool isRoot = o.transform_->parent_ == nullptr;
   if (isRoot && it == roots_.end()) {
@@ -509,6 +539,7 @@ void Context::DetachFromParent(GameObject& o) {
 }
 
 void Context::Destroy(GameObject& o) {
+  Running running(*this);
   if (o.IsDestroyed()) {
     return;
   }
@@ -520,6 +551,7 @@ void Context::Destroy(GameObject& o) {
 }
 
 void Context::Destroy(Component& c) {
+  Running running(*this);
   if (dynamic_cast<Transform*>(&c) != nullptr) {
     Destroy(c.gameObject());
     return;
@@ -626,6 +658,7 @@ void Context::ProcessDestroyQueue() {
 }
 
 void Context::DestroyImmediate(GameObject& o) {
+  Running running(*this);
   if (!o.IsDestroyed()) {
     MarkDestroyed(o);
   }
@@ -635,6 +668,7 @@ void Context::DestroyImmediate(GameObject& o) {
 }
 
 void Context::DestroyImmediate(Component& c) {
+  Running running(*this);
   if (dynamic_cast<Transform*>(&c) != nullptr) {
     DestroyImmediate(c.gameObject());
     return;
@@ -649,6 +683,7 @@ void Context::DestroyImmediate(Component& c) {
 }
 
 void Context::DestroyAllImmediate() {
+  Running running(*this);
   ProcessDestroyQueue();
   while (!roots_.empty()) {
     GameObject* root = roots_.back();

@@ -59,20 +59,6 @@ class Service {
   virtual ~Service() = default;
 };
 
-// Suspends creation calls while a batch of objects is built (instantiation,
-// scene loads): objects made inside get their creation and enable calls,
-// parent first, when the outermost batch closes.
-class CreationBatch {
- public:
-  explicit CreationBatch(Context& context);
-  ~CreationBatch();
-  CreationBatch(const CreationBatch&) = delete;
-  CreationBatch& operator=(const CreationBatch&) = delete;
-
- private:
-  Context& context_;
-};
-
 class Context {
  public:
   explicit Context(std::uint32_t seed = 1);
@@ -80,8 +66,32 @@ class Context {
   Context& operator=(const Context&) = delete;
   ~Context();
 
-  // The context most recently made and still alive on this thread.
-  static Context* Current();
+  // Marks `context` as the one running on this thread for the life of the
+  // scope and restores the one before at its end. The context opens one
+  // itself around each frame, the application calls and every call into
+  // components (creation, enable, disable and destroy calls, instantiation,
+  // scene loads, routine starts and stops), so the code they run finds it.
+  // Code that calls game code outside all of these (a test body) opens its
+  // own:
+  //   engine::Context::Running running(ctx);
+  // Scopes nest; a context that is destroyed is forgotten by every scope
+  // still naming it, so none is left pointing at a freed context.
+  class Running {
+   public:
+    explicit Running(Context& context);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    friend class Context;
+    Context* context_;
+    Running* outer_;
+  };
+
+  // The context of the innermost open scope on this thread; null when none
+  // is open or its context has been destroyed.
+  static Context* RunningContext();
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -211,7 +221,6 @@ class Context {
   void CloseBatch();
   void DetachFromParent(GameObject& object);
 
-  Context* previous_ = nullptr;
   Time time_;
   Logger log_;
   Random random_;
@@ -234,6 +243,22 @@ class Context {
 
   std::vector<std::unique_ptr<Service>> services_;
   std::unordered_map<std::type_index, std::size_t> serviceIndex_;
+};
+
+// Suspends creation calls while a batch of objects is built (instantiation,
+// scene loads): objects made inside get their creation and enable calls,
+// parent first, when the outermost batch closes. The context runs for the
+// life of the batch.
+class CreationBatch {
+ public:
+  explicit CreationBatch(Context& context);
+  ~CreationBatch();
+  CreationBatch(const CreationBatch&) = delete;
+  CreationBatch& operator=(const CreationBatch&) = delete;
+
+ private:
+  Context& context_;
+  Context::Running running_;
 };
 
 }  // namespace engine

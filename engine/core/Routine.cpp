@@ -21,10 +21,8 @@ void Routine::promise_type::unhandled_exception() {
     what = e.what();
   } catch (...) {
   }
-  if (Context* ctx = Context::Current()) {
-    ctx->log().Error("routine ended by an exception: " + what);
-  }
   if (state != nullptr) {
+    state->scheduler->context().log().Error("routine ended by an exception: " + what);
     state->stopRequested = true;
   }
 }
@@ -128,6 +126,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!h) {
     return {};
   }
+  Context::Running running(context_);
   auto state = std::make_shared<detail::RoutineState>();
   state->id = nextId_++;
   state->self = state;
@@ -150,6 +149,7 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
   if (!s || s->done) {
     return;
   }
+  Context::Running running(context_);
   if (s->running) {
     s->stopRequested = true;
     return;

@@ -160,6 +160,8 @@ class RoutineScheduler {
   // Ends every routine without resuming it (context teardown).
   void Shutdown();
 
+  Context& context() const { return context_; }
+
   // Used by the wait objects.
   void Park(detail::RoutineState& state, detail::WaitKind kind);
   double Now(bool unscaled) const;

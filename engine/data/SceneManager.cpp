@@ -175,6 +175,7 @@ bool SceneManager::Read(Load& load) {
 }
 
 bool SceneManager::Activate(Load& load) {
+  Context::Running running(context_);
   AssetRegistry& assets = context_.Get<AssetRegistry>();
   const int index = load.op->index_;
   const std::string path = ScenePath(index);

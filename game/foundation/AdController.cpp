@@ -15,7 +15,6 @@ namespace towline {
 namespace {
 
 struct AdStatics : engine::Service {
-  AdStatics() = default;
   explicit AdStatics(engine::Context&) {}
   engine::Ref<AdController> _instance;
   CallbackList<> s_OnStartReward;
@@ -24,12 +23,13 @@ struct AdStatics : engine::Service {
   CallbackList<> s_OnCompleteInterstitial;
 };
 
-AdStatics& Statics() {
-  if (AdStatics* s = StaticState<AdStatics>()) {
-    return *s;
-  }
-  static AdStatics spare;
-  return spare;
+AdStatics& Statics(engine::Context& context) { return context.Get<AdStatics>(); }
+
+// A static list of the running context; an inert one without it.
+CallbackList<>& RunningList(std::string_view caller, CallbackList<> AdStatics::*list) {
+  return OnRunning(
+      caller, [list](engine::Context& c) -> CallbackList<>& { return Statics(c).*list; },
+      CallbackList<>::Inert());
 }
 
 void Erase(std::vector<std::string>& list, const std::string& placement) {
@@ -57,20 +57,42 @@ AdController::Action Combine(AdController::Action caller, engine::detail::OwnerT
 
 }  // namespace
 
-AdController* AdController::Instance() {
-  AdStatics* s = StaticState<AdStatics>();
-  return s != nullptr && s->_instance.IsAlive() ? s->_instance.Get() : nullptr;
+AdController* AdController::Instance(engine::Context& context) {
+  const AdStatics& s = Statics(context);
+  return s._instance.IsAlive() ? s._instance.Get() : nullptr;
+}
+CallbackList<>& AdController::s_OnStartReward(engine::Context& context) {
+  return Statics(context).s_OnStartReward;
+}
+CallbackList<>& AdController::s_OnCompleteReward(engine::Context& context) {
+  return Statics(context).s_OnCompleteReward;
+}
+CallbackList<>& AdController::s_OnStartInterstitial(engine::Context& context) {
+  return Statics(context).s_OnStartInterstitial;
+}
+CallbackList<>& AdController::s_OnCompleteInterstitial(engine::Context& context) {
+  return Statics(context).s_OnCompleteInterstitial;
 }
 
-CallbackList<>& AdController::s_OnStartReward() { return Statics().s_OnStartReward; }
-CallbackList<>& AdController::s_OnCompleteReward() { return Statics().s_OnCompleteReward; }
-CallbackList<>& AdController::s_OnStartInterstitial() { return Statics().s_OnStartInterstitial; }
+AdController* AdController::Instance() {
+  return OnRunning("AdController::Instance", [](engine::Context& c) { return Instance(c); });
+}
+CallbackList<>& AdController::s_OnStartReward() {
+  return RunningList("AdController::s_OnStartReward", &AdStatics::s_OnStartReward);
+}
+CallbackList<>& AdController::s_OnCompleteReward() {
+  return RunningList("AdController::s_OnCompleteReward", &AdStatics::s_OnCompleteReward);
+}
+CallbackList<>& AdController::s_OnStartInterstitial() {
+  return RunningList("AdController::s_OnStartInterstitial", &AdStatics::s_OnStartInterstitial);
+}
 CallbackList<>& AdController::s_OnCompleteInterstitial() {
-  return Statics().s_OnCompleteInterstitial;
+  return RunningList("AdController::s_OnCompleteInterstitial",
+                     &AdStatics::s_OnCompleteInterstitial);
 }
 
 void AdController::Awake() {
-  AdStatics& s = Statics();
+  AdStatics& s = Statics(Ctx());
   if (s._instance.IsAlive() && s._instance.Get() != this) {
     Ctx().Destroy(*this);
     return;
@@ -83,7 +105,7 @@ void AdController::Awake() {
 }
 
 void AdController::OnDestroy() {
-  AdStatics& s = Statics();
+  AdStatics& s = Statics(Ctx());
   if (s._instance.Get() == this) {
     s._instance.Reset();
   }
@@ -102,17 +124,18 @@ void AdController::RewardAd(const std::string& adLocationName, Action onAdFinish
     return;
   }
   _rvInProcess.push_back(adLocationName);
-  DebugX::ColorMessage("AdController:: RewardAd " + adLocationName, engine::Color::Cyan());
-
   engine::Context& context = Ctx();
+  DebugX::ColorMessage(context, "AdController:: RewardAd " + adLocationName, engine::Color::Cyan());
+
   if (!context.Get<engine::Platform>().IsInternetReachable()) {
-    context.Get<engine::Sdk>().ShowInfoPopup(Combine({}, {}, s_OnCompleteReward().Capture()));
+    context.Get<engine::Sdk>().ShowInfoPopup(
+        Combine({}, {}, s_OnCompleteReward(context).Capture()));
     Erase(_rvInProcess, adLocationName);
     return;
   }
 
-  s_OnStartReward().Invoke();
-  const CallbackList<>::Snapshot complete = s_OnCompleteReward().Capture();
+  s_OnStartReward(context).Invoke();
+  const CallbackList<>::Snapshot complete = s_OnCompleteReward(context).Capture();
   const engine::detail::OwnerToken token = engine::detail::TokenOf(owner);
   Action finish = Combine(std::move(onAdFinish), token, complete);
   Action error = Combine(std::move(onAdError), token, complete);
@@ -150,11 +173,13 @@ void AdController::InterstitialAd(const std::string& adLocationName, Action onCo
     return;
   }
   _interstitialInProcess.push_back(adLocationName);
-  DebugX::ColorMessage("AdController:: InterstitialAd " + adLocationName, engine::Color::Cyan());
+  engine::Context& context = Ctx();
+  DebugX::ColorMessage(context, "AdController:: InterstitialAd " + adLocationName,
+                       engine::Color::Cyan());
   Action complete = Combine(std::move(onComplete), engine::detail::TokenOf(owner),
-                            s_OnCompleteInterstitial().Capture());
-  s_OnStartInterstitial().Invoke();
-  Ctx().Get<engine::Ads>().ShowInterstitial(
+                            s_OnCompleteInterstitial(context).Capture());
+  s_OnStartInterstitial(context).Invoke();
+  context.Get<engine::Ads>().ShowInterstitial(
       adLocationName,
       [this, adLocationName, complete] {
         Erase(_interstitialInProcess, adLocationName);
@@ -164,19 +189,21 @@ void AdController::InterstitialAd(const std::string& adLocationName, Action onCo
 }
 
 void AdController::OnAdStarted() {
+  engine::Context& context = Ctx();
   if (!_muted) {
-    _soundWasEnabled = TarselGameSettings::IsEnableSound();
-    _tapticWasEnabled = TarselGameSettings::IsEnableTaptic();
+    _soundWasEnabled = TarselGameSettings::IsEnableSound(context);
+    _tapticWasEnabled = TarselGameSettings::IsEnableTaptic(context);
     _muted = true;
   }
-  TarselGameSettings::SetEnableSound(false, false);
-  TarselGameSettings::SetEnableTaptic(false, false);
+  TarselGameSettings::SetEnableSound(context, false, false);
+  TarselGameSettings::SetEnableTaptic(context, false, false);
 }
 
 void AdController::OnAdShown() {
+  engine::Context& context = Ctx();
   _muted = false;
-  TarselGameSettings::SetEnableSound(_soundWasEnabled, false);
-  TarselGameSettings::SetEnableTaptic(_tapticWasEnabled, false);
+  TarselGameSettings::SetEnableSound(context, _soundWasEnabled, false);
+  TarselGameSettings::SetEnableTaptic(context, _tapticWasEnabled, false);
 }
 
 }  // namespace towline

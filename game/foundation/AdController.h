@@ -11,6 +11,9 @@
 // keeps the player's choice, so a game ended during an ad starts with it
 // again. The state restored afterwards is the one before the first of
 // several ad-started events in a row.
+//
+// The instance and the static lists live in an engine context; the forms
+// without a context resolve through the running one (see Statics.h).
 #pragma once
 
 #include <functional>
@@ -27,9 +30,14 @@ class AdController : public engine::Behaviour {
   using Behaviour::Behaviour;
   using Action = std::function<void()>;
 
-  // The ads front of the current context, or null.
-  static AdController* Instance();
+  // The ads front of the context, or null.
+  static AdController* Instance(engine::Context& context);
+  static CallbackList<>& s_OnStartReward(engine::Context& context);
+  static CallbackList<>& s_OnCompleteReward(engine::Context& context);
+  static CallbackList<>& s_OnStartInterstitial(engine::Context& context);
+  static CallbackList<>& s_OnCompleteInterstitial(engine::Context& context);
 
+  static AdController* Instance();
   static CallbackList<>& s_OnStartReward();
   static CallbackList<>& s_OnCompleteReward();
   static CallbackList<>& s_OnStartInterstitial();

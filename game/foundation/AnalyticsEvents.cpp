@@ -34,14 +34,18 @@ void Send(engine::Context& context, const std::string& name, std::initializer_li
   auto& analytics = context.Get<engine::Analytics>();
   const int key = analytics.AddKeyedEvent(std::move(event));
   analytics.CloseKeyedEvent(key);
-  DebugX::ColorMessage(line, engine::Color::Cyan());
+  DebugX::ColorMessage(context, line, engine::Color::Cyan());
 }
 
 }  // namespace
 
+AnalyticsEvents* AnalyticsEvents::Instance(engine::Context& context) {
+  const AnalyticsStatics& s = context.Get<AnalyticsStatics>();
+  return s._instance.IsAlive() ? s._instance.Get() : nullptr;
+}
+
 AnalyticsEvents* AnalyticsEvents::Instance() {
-  AnalyticsStatics* s = StaticState<AnalyticsStatics>();
-  return s != nullptr && s->_instance.IsAlive() ? s->_instance.Get() : nullptr;
+  return OnRunning("AnalyticsEvents::Instance", [](engine::Context& c) { return Instance(c); });
 }
 
 void AnalyticsEvents::Awake() {
@@ -93,37 +97,25 @@ void AnalyticsEvents::SkinPurchaseEvent(int levelNum, int unlockedCount, const T
            std::to_string(unlockedCount) + kSep + "skinId " + Shown(skinId));
 }
 
-void Analytics::Pellaro_Init(int gameLogicLevelNumber) {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr) {
-    return;
-  }
-  context->log().Info("Analytics:: Pellaro_Init: " + std::to_string(gameLogicLevelNumber));
-  auto& progress = context->Get<engine::ProgressManager>();
+void Analytics::Pellaro_Init(engine::Context& context, int gameLogicLevelNumber) {
+  context.log().Info("Analytics:: Pellaro_Init: " + std::to_string(gameLogicLevelNumber));
+  auto& progress = context.Get<engine::ProgressManager>();
   if (progress.CurrentLevel() != gameLogicLevelNumber) {
     progress.OverrideCurrentLevel(gameLogicLevelNumber);
   }
 }
 
-void Analytics::Pellaro_StartLevel() {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr) {
-    return;
-  }
-  auto& progress = context->Get<engine::ProgressManager>();
-  context->log().Info("Analytics:: Pellaro_StartLevel: " + std::to_string(progress.CurrentLevel()));
+void Analytics::Pellaro_StartLevel(engine::Context& context) {
+  auto& progress = context.Get<engine::ProgressManager>();
+  context.log().Info("Analytics:: Pellaro_StartLevel: " + std::to_string(progress.CurrentLevel()));
   progress.StartStage(-1);
 }
 
-void Analytics::Pellaro_EndLevel(bool isWin, int score) {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr) {
-    return;
-  }
-  auto& progress = context->Get<engine::ProgressManager>();
-  context->log().Info("Analytics:: Pellaro_EndLevel: " + std::to_string(progress.CurrentLevel()) +
-                      "     isWin: " + (isWin ? "True" : "False") +
-                      "    score: " + std::to_string(score));
+void Analytics::Pellaro_EndLevel(engine::Context& context, bool isWin, int score) {
+  auto& progress = context.Get<engine::ProgressManager>();
+  context.log().Info("Analytics:: Pellaro_EndLevel: " + std::to_string(progress.CurrentLevel()) +
+                     "     isWin: " + (isWin ? "True" : "False") +
+                     "    score: " + std::to_string(score));
   if (isWin) {
     progress.CompleteStage(1, score, -1);
   } else {
@@ -131,9 +123,25 @@ void Analytics::Pellaro_EndLevel(bool isWin, int score) {
   }
 }
 
+void Analytics::Pellaro_Init(int gameLogicLevelNumber) {
+  OnRunning("Analytics::Pellaro_Init",
+            [=](engine::Context& c) { Pellaro_Init(c, gameLogicLevelNumber); });
+}
+void Analytics::Pellaro_StartLevel() {
+  OnRunning("Analytics::Pellaro_StartLevel", [](engine::Context& c) { Pellaro_StartLevel(c); });
+}
+void Analytics::Pellaro_EndLevel(bool isWin, int score) {
+  OnRunning("Analytics::Pellaro_EndLevel",
+            [=](engine::Context& c) { Pellaro_EndLevel(c, isWin, score); });
+}
+
+GAManager* GAManager::InstObj(engine::Context& context) {
+  const AnalyticsStatics& s = context.Get<AnalyticsStatics>();
+  return s.InstObj.IsAlive() ? s.InstObj.Get() : nullptr;
+}
+
 GAManager* GAManager::InstObj() {
-  AnalyticsStatics* s = StaticState<AnalyticsStatics>();
-  return s != nullptr && s->InstObj.IsAlive() ? s->InstObj.Get() : nullptr;
+  return OnRunning("GAManager::InstObj", [](engine::Context& c) { return InstObj(c); });
 }
 
 void GAManager::Awake() {

@@ -1,7 +1,8 @@
 // The analytics front: the game's four events with positional int and text
 // parameters, each sent as a keyed event closed at once and logged in cyan;
 // and `Analytics`, the bridge that reports level stages to the services'
-// progress manager.
+// progress manager. The static operations take the engine context or,
+// without one, resolve through the running context (see Statics.h).
 #pragma once
 
 #include <optional>
@@ -16,7 +17,8 @@ class AnalyticsEvents : public engine::Behaviour {
   using Behaviour::Behaviour;
   using Text = std::optional<std::string>;  // empty: a missing text
 
-  // The analytics front of the current context, or null.
+  // The analytics front of the context, or null.
+  static AnalyticsEvents* Instance(engine::Context& context);
   static AnalyticsEvents* Instance();
 
   // A missing text is sent as "null" (the skin id excepted, passed on as
@@ -50,6 +52,10 @@ class AnalyticsEvents : public engine::Behaviour {
 class Analytics : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
+  static void Pellaro_Init(engine::Context& context, int gameLogicLevelNumber);
+  static void Pellaro_StartLevel(engine::Context& context);
+  static void Pellaro_EndLevel(engine::Context& context, bool isWin, int score);
+
   static void Pellaro_Init(int gameLogicLevelNumber);
   static void Pellaro_StartLevel();
   static void Pellaro_EndLevel(bool isWin, int score);
@@ -60,7 +66,8 @@ class Analytics : public engine::Behaviour {
 class GAManager : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
-  // The last GAManager created in the current context, or null.
+  // The last GAManager created in the context, or null.
+  static GAManager* InstObj(engine::Context& context);
   static GAManager* InstObj();
 
   // Each builds "level_<n>" and sends nothing; the text is returned.

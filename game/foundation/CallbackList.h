@@ -3,6 +3,9 @@
 // do not join it. Otherwise it behaves as engine::Event: subscription order,
 // raises walk a snapshot, and a handler whose owner is destroyed is never
 // called again.
+//
+// `Inert()` is a list that keeps no subscription: a static list handed out
+// with no context running, so nothing subscribed then outlives a context.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,12 @@ class CallbackList {
   CallbackList(const CallbackList&) = delete;
   CallbackList& operator=(const CallbackList&) = delete;
 
+  // Add drops the handler and returns 0 (no subscription has that id).
+  static CallbackList& Inert() {
+    thread_local CallbackList inert(InertTag{});
+    return inert;
+  }
+
   Id Add(Handler handler) { return Push({}, std::move(handler)); }
   Id Add(const engine::Object& owner, Handler handler) {
     return Push(engine::detail::TokenOf(&owner), std::move(handler));
@@ -89,6 +98,9 @@ class CallbackList {
   }
 
  private:
+  struct InertTag {};
+  explicit CallbackList(InertTag) : inert_(true) {}
+
   std::vector<Entry>& Writable() {
     if (entries_.use_count() > 1) {
       entries_ = std::make_shared<std::vector<Entry>>(*entries_);
@@ -96,6 +108,9 @@ class CallbackList {
     return *entries_;
   }
   Id Push(engine::detail::OwnerToken owner, Handler handler) {
+    if (inert_) {
+      return 0;
+    }
     auto& list = Writable();
     std::erase_if(list, [](const Entry& e) { return e.owner.Dead(); });
     const Id id = nextId_++;
@@ -105,6 +120,7 @@ class CallbackList {
 
   std::shared_ptr<std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
   Id nextId_ = 1;
+  bool inert_ = false;
 };
 
 }  // namespace towline

@@ -36,6 +36,11 @@ std::string DebugX::ColorText(std::string_view message, std::optional<engine::Co
   return line;
 }
 
+void DebugX::ColorMessage(engine::Context& context, std::string_view message,
+                          std::optional<engine::Color> color) {
+  context.log().Write(engine::LogLevel::Info, ColorText(message, color));
+}
+
 void DebugX::ColorMessage(std::string_view message, std::optional<engine::Color> color) {
   WriteLog(engine::LogLevel::Info, ColorText(message, color));
 }

@@ -1,5 +1,7 @@
 // The framework's logging helper: the coloured log line
-// "<color=#RRGGBB>message</color>" on the engine's logger.
+// "<color=#RRGGBB>message</color>" on the engine's logger: the given
+// context's, or without one the running context's (standard error when none
+// runs).
 #pragma once
 
 #include <optional>
@@ -7,6 +9,10 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+
+namespace engine {
+class Context;
+}
 
 namespace towline {
 
@@ -19,6 +25,8 @@ class DebugX {
   // and truncated to a byte (values outside 0..1 are clamped first); without
   // a colour every channel is 127.5, so the tag reads #7F7F7F. Alpha is
   // ignored.
+  static void ColorMessage(engine::Context& context, std::string_view message,
+                           std::optional<engine::Color> color = std::nullopt);
   static void ColorMessage(std::string_view message,
                            std::optional<engine::Color> color = std::nullopt);
 

@@ -245,7 +245,15 @@ engine::Vector3 Extansions::ClampVector(const engine::Vector3& vector, const eng
 
 engine::Vector3 Extansions::GetRandomPositionInside(const engine::Vector3& position,
                                                     const engine::Vector3& size) {
-  engine::Random& random = SharedRandom();
+  return OnRunning(
+      "Extansions::GetRandomPositionInside",
+      [&](engine::Context& c) { return GetRandomPositionInside(position, size, c.random()); },
+      position - size * 0.5f);
+}
+
+engine::Vector3 Extansions::GetRandomPositionInside(const engine::Vector3& position,
+                                                    const engine::Vector3& size,
+                                                    engine::Random& random) {
   const engine::Vector3 half = size * 0.5f;
   const float x = random.Range(position.x - half.x, position.x + half.x);
   const float y = random.Range(position.y - half.y, position.y + half.y);

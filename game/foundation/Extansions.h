@@ -13,6 +13,9 @@
 //  - The angle wraps are closed-form: the result is what repeated turns of
 //    360 give, without looping; a non-finite angle gives the left edge.
 //  - GetRandom of an empty sequence throws std::out_of_range.
+//  - The random helpers draw from the generator passed in, else from the
+//    running context's; with none running they give the lowest draw (the
+//    first item, the lower corner) after an error line.
 //  - SetDissolve's tween targets the material: it dies with it, and the
 //    material's running tweens are killed first.
 #pragma once
@@ -73,6 +76,9 @@ class Extansions {
                                      const engine::Vector3& max);
   static engine::Vector3 GetRandomPositionInside(const engine::Vector3& position,
                                                  const engine::Vector3& size);
+  static engine::Vector3 GetRandomPositionInside(const engine::Vector3& position,
+                                                 const engine::Vector3& size,
+                                                 engine::Random& random);
   static engine::Vector3 ToNormalRotation(const engine::Vector3& rotation,
                                           float leftEgeIntervel = 0.0f);
   static float ToNormalCoordinates(float coordinates, float leftEdgeInterval = 0.0f);
@@ -121,17 +127,14 @@ class Extansions {
 
   template <class Seq>
   static auto GetRandom(const Seq& sequence) -> typename Seq::value_type {
-    return GetRandom(sequence, SharedRandom());
+    const int count = ItemCount(sequence);
+    return ItemAt(sequence, OnRunning("Extansions::GetRandom", [count](engine::Context& c) {
+                    return c.random().Range(0, count);
+                  }));
   }
   template <class Seq>
   static auto GetRandom(const Seq& sequence, engine::Random& random) -> typename Seq::value_type {
-    const auto count = static_cast<int>(std::size(sequence));
-    if (count == 0) {
-      throw std::out_of_range("GetRandom: the sequence is empty");
-    }
-    auto it = std::begin(sequence);
-    std::advance(it, random.Range(0, count));
-    return *it;
+    return ItemAt(sequence, random.Range(0, ItemCount(sequence)));
   }
 
   template <class Seq>
@@ -161,6 +164,22 @@ class Extansions {
       }
     }
     return list;
+  }
+
+ private:
+  template <class Seq>
+  static int ItemCount(const Seq& sequence) {
+    const auto count = static_cast<int>(std::size(sequence));
+    if (count == 0) {
+      throw std::out_of_range("GetRandom: the sequence is empty");
+    }
+    return count;
+  }
+  template <class Seq>
+  static auto ItemAt(const Seq& sequence, int index) -> typename Seq::value_type {
+    auto it = std::begin(sequence);
+    std::advance(it, index);
+    return *it;
   }
 };
 

@@ -27,12 +27,12 @@ void CheckCurve(std::vector<std::string>& out, const std::string& key, const Pri
 
 }  // namespace
 
+ProjectGameSettings* ProjectGameSettings::Current(engine::Context& context) {
+  return context.Get<engine::RemoteSettings>().GetSettings<ProjectGameSettings>();
+}
+
 ProjectGameSettings* ProjectGameSettings::Current() {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr) {
-    return nullptr;
-  }
-  return context->Get<engine::RemoteSettings>().GetSettings<ProjectGameSettings>();
+  return OnRunning("ProjectGameSettings::Current", [](engine::Context& c) { return Current(c); });
 }
 
 std::vector<std::string> ProjectGameSettings::StallingValues() const {
@@ -73,10 +73,11 @@ std::vector<std::string> ProjectGameSettings::StallingValues() const {
   return out;
 }
 
-int ProjectGameSettings::ReportStallingValues(std::string_view source) const {
+int ProjectGameSettings::ReportStallingValues(engine::Context& context,
+                                              std::string_view source) const {
   const std::vector<std::string> problems = StallingValues();
   for (const std::string& p : problems) {
-    WriteLog(engine::LogLevel::Warning, "game settings (" + std::string(source) + "): " + p);
+    context.log().Warning("game settings (" + std::string(source) + "): " + p);
   }
   return static_cast<int>(problems.size());
 }

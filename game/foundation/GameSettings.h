@@ -304,14 +304,16 @@ struct ProjectGameSettings : engine::SettingsDocument {
   }
 
   // The services' current document as the game's type; null when there is
-  // none or it is of another type.
+  // none or it is of another type. Without a context: the running one's.
+  static ProjectGameSettings* Current(engine::Context& context);
   static ProjectGameSettings* Current();
 
   // Values that would stall or break the game, one line each ("key: why");
   // empty for a sound document.
   std::vector<std::string> StallingValues() const;
-  // Writes one warning line per stalling value; returns how many.
-  int ReportStallingValues(std::string_view source) const;
+  // Writes one warning line per stalling value on the context's logger;
+  // returns how many.
+  int ReportStallingValues(engine::Context& context, std::string_view source) const;
 
   GameplaySettings gameplaySettings;
 };

@@ -5,13 +5,16 @@
 namespace towline {
 namespace {
 
-// Every document that becomes current is checked, whoever installed it.
-void CheckEveryDocument(engine::RemoteSettings& settings) {
-  settings.CheckDocument.Set([](const engine::SettingsDocument& doc, std::string_view source) {
-    if (const auto* game = dynamic_cast<const ProjectGameSettings*>(&doc)) {
-      game->ReportStallingValues(source);
-    }
-  });
+// Every document that becomes current is checked, whoever installed it. The
+// check is kept by the context's own settings service, so it never outlives
+// the context it logs on.
+void CheckEveryDocument(engine::Context& context) {
+  context.Get<engine::RemoteSettings>().CheckDocument.Set(
+      [&context](const engine::SettingsDocument& doc, std::string_view source) {
+        if (const auto* game = dynamic_cast<const ProjectGameSettings*>(&doc)) {
+          game->ReportStallingValues(context, source);
+        }
+      });
 }
 
 std::unique_ptr<ProjectGameSettings> LoadDefault(
@@ -55,7 +58,7 @@ std::unique_ptr<engine::SettingsDocument> ProjectGameSettingsInterface::GetGameS
 }
 
 void ProjectGameSettingsInterface::Awake() {
-  CheckEveryDocument(Ctx().Get<engine::RemoteSettings>());
+  CheckEveryDocument(Ctx());
   GameSettingsInterface::Awake();
 }
 
@@ -69,7 +72,7 @@ bool InstallGameSettings(engine::Context& context, const std::string& assetPath)
   if (!doc) {
     return false;
   }
-  CheckEveryDocument(settings);
+  CheckEveryDocument(context);
   settings.SetDefaultDocument(std::move(doc));
   return true;
 }

@@ -38,7 +38,11 @@ int TruncateToInt(float value) { return TruncateToInt(static_cast<double>(value)
 
 void Interval::SetMinValue(float value) { minValue = ClampIntoLimits(value, minLimit, maxLimit); }
 void Interval::SetMaxValue(float value) { maxValue = ClampIntoLimits(value, minLimit, maxLimit); }
-float Interval::RandomValue() const { return RandomValue(SharedRandom()); }
+float Interval::RandomValue() const {
+  return OnRunning(
+      "Interval::RandomValue", [this](engine::Context& c) { return RandomValue(c.random()); },
+      minValue);
+}
 float Interval::RandomValue(engine::Random& random) const {
   return random.Range(minValue, maxValue);
 }
@@ -53,7 +57,11 @@ void IntInterval::SetMaxValue(float value) {
   maxValue = TruncateToInt(
       ClampIntoLimits(value, static_cast<float>(minLimit), static_cast<float>(maxLimit)));
 }
-int IntInterval::RandomValue() const { return RandomValue(SharedRandom()); }
+int IntInterval::RandomValue() const {
+  return OnRunning(
+      "IntInterval::RandomValue", [this](engine::Context& c) { return RandomValue(c.random()); },
+      minValue);
+}
 int IntInterval::RandomValue(engine::Random& random) const {
   return random.Range(minValue, maxValue);
 }
@@ -64,7 +72,11 @@ int IntInterval::Proportion(float coef) const {
   return TruncateToInt(sum);
 }
 
-engine::Vector3 Vector3Interval::RandomValue() const { return RandomValue(SharedRandom()); }
+engine::Vector3 Vector3Interval::RandomValue() const {
+  return OnRunning(
+      "Vector3Interval::RandomValue",
+      [this](engine::Context& c) { return RandomValue(c.random()); }, MinValue());
+}
 engine::Vector3 Vector3Interval::RandomValue(engine::Random& random) const {
   const float x = random.Range(minValueX, maxValueX);
   const float y = random.Range(minValueY, maxValueY);
@@ -72,7 +84,9 @@ engine::Vector3 Vector3Interval::RandomValue(engine::Random& random) const {
   return {x, y, z};
 }
 float Vector3Interval::Random(float minValue, float maxValue) {
-  return SharedRandom().Range(minValue, maxValue);
+  return OnRunning(
+      "Vector3Interval::Random",
+      [=](engine::Context& c) { return c.random().Range(minValue, maxValue); }, minValue);
 }
 
 }  // namespace towline

@@ -1,7 +1,8 @@
 // Serialisable ranges embedded in components: a float or int range whose
 // ends are clamped into limits by the setters (never by the constructors),
-// and two vector forms. Random values come from the engine's shared
-// generator unless one is passed in.
+// and two vector forms. Random values come from the generator passed in, or
+// else from the running engine context's (see Statics.h); with no context
+// running they are the lower ends, after an error line.
 #pragma once
 
 #include "engine/core/Math.h"

@@ -1,9 +1,10 @@
 // Typed handlers bound to one key of the key-value store each: they cache
-// the stored value and write it back when it changes (no flush).
+// the stored value and write it back when it changes (no flush). They work
+// on the store of the running context (see Statics.h); with none running a
+// read gives the default and a write is dropped, each after an error line.
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -31,13 +32,10 @@ class BaseDataHandler : public IDataEditorCommand {
  protected:
   BaseDataHandler(std::string keyName, int typeCode)
       : keyName_(std::move(keyName)), typeCode_(typeCode) {}
-  // The store of the current context (a handler needs a running context).
-  static engine::KeyValueStore& Store() {
-    engine::Context* context = CurrentContext();
-    if (context == nullptr) {
-      throw std::logic_error("a preference handler needs an engine context");
-    }
-    return context->Get<engine::KeyValueStore>();
+  // The running context's store, or null after the error line.
+  engine::KeyValueStore* Store() const {
+    return OnRunning("preference handler \"" + keyName_ + "\"",
+                     [](engine::Context& c) { return &c.Get<engine::KeyValueStore>(); });
   }
 
  private:
@@ -92,7 +90,8 @@ class DataHandler : public BaseDataHandler {
   }
   // Called by the concrete handler's constructor, once GetValue works.
   void Load() {
-    isFirstInit_ = !Store().HasKey(KeyName());
+    engine::KeyValueStore* store = Store();
+    isFirstInit_ = store == nullptr || !store->HasKey(KeyName());
     _lastValue = GetValue();
   }
 
@@ -121,8 +120,13 @@ class IntDataHandler final : public DataHandler<int> {
       : DataHandler(std::move(keyName), defaultValue) {
     Load();
   }
-  int GetValue() override { return Store().GetInt(KeyName(), _defaultValue); }
-  void SetValue(const int& newValue) override { Store().SetInt(KeyName(), newValue); }
+  int GetValue() override {
+    engine::KeyValueStore* store = Store();
+    return store != nullptr ? store->GetInt(KeyName(), _defaultValue) : _defaultValue;
+  }
+  void SetValue(const int& newValue) override {
+    if (engine::KeyValueStore* store = Store()) store->SetInt(KeyName(), newValue);
+  }
 };
 
 class FloatDataHandler final : public DataHandler<float> {
@@ -131,8 +135,13 @@ class FloatDataHandler final : public DataHandler<float> {
       : DataHandler(std::move(keyName), defaultValue) {
     Load();
   }
-  float GetValue() override { return Store().GetFloat(KeyName(), _defaultValue); }
-  void SetValue(const float& newValue) override { Store().SetFloat(KeyName(), newValue); }
+  float GetValue() override {
+    engine::KeyValueStore* store = Store();
+    return store != nullptr ? store->GetFloat(KeyName(), _defaultValue) : _defaultValue;
+  }
+  void SetValue(const float& newValue) override {
+    if (engine::KeyValueStore* store = Store()) store->SetFloat(KeyName(), newValue);
+  }
 };
 
 class StringDataHandler final : public DataHandler<std::string> {
@@ -141,8 +150,13 @@ class StringDataHandler final : public DataHandler<std::string> {
       : DataHandler(std::move(keyName), std::move(defaultValue)) {
     Load();
   }
-  std::string GetValue() override { return Store().GetString(KeyName(), _defaultValue); }
-  void SetValue(const std::string& newValue) override { Store().SetString(KeyName(), newValue); }
+  std::string GetValue() override {
+    engine::KeyValueStore* store = Store();
+    return store != nullptr ? store->GetString(KeyName(), _defaultValue) : _defaultValue;
+  }
+  void SetValue(const std::string& newValue) override {
+    if (engine::KeyValueStore* store = Store()) store->SetString(KeyName(), newValue);
+  }
 };
 
 class BoolDataHandler final : public DataHandler<bool> {
@@ -151,8 +165,13 @@ class BoolDataHandler final : public DataHandler<bool> {
       : DataHandler(std::move(keyName), defaultValue) {
     Load();
   }
-  bool GetValue() override { return Store().GetInt(KeyName(), _defaultValue ? 1 : 0) == 1; }
-  void SetValue(const bool& newValue) override { Store().SetInt(KeyName(), newValue ? 1 : 0); }
+  bool GetValue() override {
+    engine::KeyValueStore* store = Store();
+    return store != nullptr ? store->GetInt(KeyName(), _defaultValue ? 1 : 0) == 1 : _defaultValue;
+  }
+  void SetValue(const bool& newValue) override {
+    if (engine::KeyValueStore* store = Store()) store->SetInt(KeyName(), newValue ? 1 : 0);
+  }
 };
 
 }  // namespace towline

@@ -34,103 +34,121 @@ void Drop(const std::weak_ptr<std::vector<std::shared_ptr<T>>>& list, const T* e
 
 }  // namespace
 
-void TimeDecorator::Init(std::string tag, engine::Color color, float lifetime,
-                         std::function<void()> onCleared) {
+void TimeDecorator::Init(engine::Context& context, std::string tag, engine::Color color,
+                         float lifetime, std::function<void()> onCleared) {
   tag_ = std::move(tag);
   color_ = color;
-  if (engine::Context* context = CurrentContext()) {
-    startTime_ = context->time().realtimeSinceStartup();
-    const std::string line = "Decorator " + tag_ + " timeout and clear";
-    engine::Sequence sequence = engine::TweenManager::Of(*context).MakeSequence();
-    sequence.AppendInterval(lifetime);
-    sequence.AppendCallback([line] { DebugX::ColorMessage(line); });
-    sequence.SetPaused(true);
-    if (onCleared) sequence.OnComplete(std::move(onCleared));
-    _destroyTween = sequence;
-  }
+  startTime_ = context.time().realtimeSinceStartup();
+  const std::string line = "Decorator " + tag_ + " timeout and clear";
+  engine::Sequence sequence = engine::TweenManager::Of(context).MakeSequence();
+  sequence.AppendInterval(lifetime);
+  // The tween belongs to this context's manager, so it never runs after it.
+  sequence.AppendCallback([&context, line] { DebugX::ColorMessage(context, line); });
+  sequence.SetPaused(true);
+  if (onCleared) sequence.OnComplete(std::move(onCleared));
+  _destroyTween = sequence;
 }
 
-void TimeDecorator::Start() {
-  if (engine::Context* context = CurrentContext()) {
-    startTime_ = context->time().realtimeSinceStartup();
-  }
+void TimeDecorator::Start(engine::Context& context) {
+  startTime_ = context.time().realtimeSinceStartup();
   _destroyTween.Play();
 }
 
-long long TimeDecorator::ElapsedMilliseconds() const {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr) return 0;
-  return std::llround((context->time().realtimeSinceStartup() - startTime_) * 1000.0);
+long long TimeDecorator::ElapsedMilliseconds(engine::Context& context) const {
+  return std::llround((context.time().realtimeSinceStartup() - startTime_) * 1000.0);
 }
 
-bool ScreenMessageController::ShowDebug() {
-  const OverlayStatics* s = StaticState<OverlayStatics>();
-  return s != nullptr && s->_showDebug;
+bool ScreenMessageController::ShowDebug(engine::Context& context) {
+  return context.Get<OverlayStatics>()._showDebug;
 }
 
-std::vector<ScreenMessageBlock> ScreenMessageController::LogMessages() {
+std::vector<ScreenMessageBlock> ScreenMessageController::LogMessages(engine::Context& context) {
   std::vector<ScreenMessageBlock> out;
-  if (const OverlayStatics* s = StaticState<OverlayStatics>()) {
-    for (const auto& b : *s->_logMessages) out.push_back(*b);
-  }
+  for (const auto& b : *context.Get<OverlayStatics>()._logMessages) out.push_back(*b);
   return out;
 }
 
-std::size_t ScreenMessageController::ActiveTimeDecorators() {
-  const OverlayStatics* s = StaticState<OverlayStatics>();
-  return s != nullptr ? s->_activeTimeDecorators->size() : 0;
+std::size_t ScreenMessageController::ActiveTimeDecorators(engine::Context& context) {
+  return context.Get<OverlayStatics>()._activeTimeDecorators->size();
 }
 
-void ScreenMessageController::ScreenLog(const std::string& message,
+void ScreenMessageController::ScreenLog(engine::Context& context, const std::string& message,
                                         std::optional<engine::Color> color, bool bold) {
-  OverlayStatics* s = StaticState<OverlayStatics>();
-  if (s == nullptr || !s->_showDebug) {
+  OverlayStatics& s = context.Get<OverlayStatics>();
+  if (!s._showDebug) {
     return;
   }
   auto block =
       std::make_shared<ScreenMessageBlock>(message, color.value_or(engine::Color::White()), bold);
-  Blocks& blocks = *s->_logMessages;
+  Blocks& blocks = *s._logMessages;
   if (blocks.size() > kMaxBlocks) {
     blocks.erase(blocks.begin());
   }
   blocks.push_back(block);
-  std::weak_ptr<Blocks> list = s->_logMessages;
-  engine::Sequence sequence = engine::TweenManager::Of(*CurrentContext()).MakeSequence();
+  std::weak_ptr<Blocks> list = s._logMessages;
+  engine::Sequence sequence = engine::TweenManager::Of(context).MakeSequence();
   sequence.AppendInterval(kBlockSeconds);
   sequence.AppendCallback([list, entry = block.get()] { Drop(list, entry); });
 }
 
-void ScreenMessageController::StartTimeDecorator(const std::string& tag,
+void ScreenMessageController::StartTimeDecorator(engine::Context& context, const std::string& tag,
                                                  std::optional<engine::Color> color) {
-  OverlayStatics* s = StaticState<OverlayStatics>();
-  if (s == nullptr || !s->_showDebug) {
+  OverlayStatics& s = context.Get<OverlayStatics>();
+  if (!s._showDebug) {
     return;
   }
   auto marker = std::make_shared<TimeDecorator>();
-  s->_activeTimeDecorators->push_back(marker);
-  std::weak_ptr<Markers> list = s->_activeTimeDecorators;
-  marker->Init(tag, color.value_or(engine::Color::Cyan()), kMarkerLifetime,
+  s._activeTimeDecorators->push_back(marker);
+  std::weak_ptr<Markers> list = s._activeTimeDecorators;
+  marker->Init(context, tag, color.value_or(engine::Color::Cyan()), kMarkerLifetime,
                [list, entry = marker.get()] { Drop(list, entry); });
 }
 
-void ScreenMessageController::StopTimeDecorator(const std::string& tag) {
-  OverlayStatics* s = StaticState<OverlayStatics>();
-  if (s == nullptr || !s->_showDebug) {
+void ScreenMessageController::StopTimeDecorator(engine::Context& context, const std::string& tag) {
+  OverlayStatics& s = context.Get<OverlayStatics>();
+  if (!s._showDebug) {
     return;
   }
-  Markers& markers = *s->_activeTimeDecorators;
+  Markers& markers = *s._activeTimeDecorators;
   const auto it = std::find_if(markers.begin(), markers.end(),
                                [&tag](const auto& m) { return m->Tag() == tag; });
   if (it == markers.end()) {
-    DebugX::ColorMessage("Decorator " + tag + " not found!", engine::Color::Yellow());
+    DebugX::ColorMessage(context, "Decorator " + tag + " not found!", engine::Color::Yellow());
     return;
   }
   const std::shared_ptr<TimeDecorator> marker = *it;
-  const long long elapsed = marker->ElapsedMilliseconds();
+  const long long elapsed = marker->ElapsedMilliseconds(context);
   marker->DestroyTween().Kill(true);
-  Drop(std::weak_ptr<Markers>(s->_activeTimeDecorators), marker.get());
-  ScreenLog("Event " + tag + ". Time: " + std::to_string(elapsed) + " ms", marker->DecoratorColor(),
-            true);
+  Drop(std::weak_ptr<Markers>(s._activeTimeDecorators), marker.get());
+  ScreenLog(context, "Event " + tag + ". Time: " + std::to_string(elapsed) + " ms",
+            marker->DecoratorColor(), true);
+}
+
+void ScreenMessageController::ScreenLog(const std::string& message,
+                                        std::optional<engine::Color> color, bool bold) {
+  OnRunning("ScreenMessageController::ScreenLog",
+            [&](engine::Context& c) { ScreenLog(c, message, color, bold); });
+}
+void ScreenMessageController::StartTimeDecorator(const std::string& tag,
+                                                 std::optional<engine::Color> color) {
+  OnRunning("ScreenMessageController::StartTimeDecorator",
+            [&](engine::Context& c) { StartTimeDecorator(c, tag, color); });
+}
+void ScreenMessageController::StopTimeDecorator(const std::string& tag) {
+  OnRunning("ScreenMessageController::StopTimeDecorator",
+            [&](engine::Context& c) { StopTimeDecorator(c, tag); });
+}
+bool ScreenMessageController::ShowDebug() {
+  return OnRunning("ScreenMessageController::ShowDebug",
+                   [](engine::Context& c) { return ShowDebug(c); });
+}
+std::vector<ScreenMessageBlock> ScreenMessageController::LogMessages() {
+  return OnRunning("ScreenMessageController::LogMessages",
+                   [](engine::Context& c) { return LogMessages(c); });
+}
+std::size_t ScreenMessageController::ActiveTimeDecorators() {
+  return OnRunning("ScreenMessageController::ActiveTimeDecorators",
+                   [](engine::Context& c) { return ActiveTimeDecorators(c); });
 }
 
 void ScreenMessageController::Awake() {

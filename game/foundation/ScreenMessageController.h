@@ -2,7 +2,9 @@
 // on-screen log of at most 13 lines, each shown for 6 seconds, drawn in the
 // engine's debug GUI pass (headless nothing is drawn and the button takes
 // scripted pointers). The log and the time markers are static: they live in
-// the engine context and survive scene loads.
+// the engine context and survive scene loads; the static operations take
+// the context or, without one, resolve through the running context (see
+// Statics.h).
 //
 // A time marker counts the real (unscaled) milliseconds from its start
 // (StartTimeDecorator) to its stop; its 20-second timeout tween stays
@@ -32,15 +34,15 @@ struct ScreenMessageBlock {
 class TimeDecorator {
  public:
   // `onCleared` runs when the timeout tween completes.
-  void Init(std::string tag, engine::Color color, float lifetime,
+  void Init(engine::Context& context, std::string tag, engine::Color color, float lifetime,
             std::function<void()> onCleared = {});
   // Records the start time and plays the timeout tween.
-  void Start();
+  void Start(engine::Context& context);
 
   const std::string& Tag() const { return tag_; }
   engine::Color DecoratorColor() const { return color_; }
   // Real milliseconds since the start.
-  long long ElapsedMilliseconds() const;
+  long long ElapsedMilliseconds(engine::Context& context) const;
   engine::TweenRef& DestroyTween() { return _destroyTween; }
 
  private:
@@ -54,13 +56,22 @@ class ScreenMessageController : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
 
+  static void ScreenLog(engine::Context& context, const std::string& message,
+                        std::optional<engine::Color> color = std::nullopt, bool bold = false);
+  static void StartTimeDecorator(engine::Context& context, const std::string& tag,
+                                 std::optional<engine::Color> color = std::nullopt);
+  static void StopTimeDecorator(engine::Context& context, const std::string& tag);
+
+  // The static state of the context.
+  static bool ShowDebug(engine::Context& context);
+  static std::vector<ScreenMessageBlock> LogMessages(engine::Context& context);
+  static std::size_t ActiveTimeDecorators(engine::Context& context);
+
   static void ScreenLog(const std::string& message,
                         std::optional<engine::Color> color = std::nullopt, bool bold = false);
   static void StartTimeDecorator(const std::string& tag,
                                  std::optional<engine::Color> color = std::nullopt);
   static void StopTimeDecorator(const std::string& tag);
-
-  // The static state of the current context.
   static bool ShowDebug();
   static std::vector<ScreenMessageBlock> LogMessages();
   static std::size_t ActiveTimeDecorators();

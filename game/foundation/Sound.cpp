@@ -18,9 +18,13 @@ struct SoundStatics : engine::Service {
 
 }  // namespace
 
+SoundController* SoundController::Instance(engine::Context& context) {
+  const SoundStatics& s = context.Get<SoundStatics>();
+  return s._instance.IsAlive() ? s._instance.Get() : nullptr;
+}
+
 SoundController* SoundController::Instance() {
-  SoundStatics* s = StaticState<SoundStatics>();
-  return s != nullptr && s->_instance.IsAlive() ? s->_instance.Get() : nullptr;
+  return OnRunning("SoundController::Instance", [](engine::Context& c) { return Instance(c); });
 }
 
 void SoundController::Awake() {
@@ -43,7 +47,7 @@ void SoundController::ContinueSounds() {
   auto& audio = Ctx().Get<engine::AudioSystem>();
   audio.Reset(audio.GetConfiguration());
   OnResetSettings.Invoke();
-  DebugX::ColorMessage("Reset audio settings", engine::Color::Red());
+  DebugX::ColorMessage(Ctx(), "Reset audio settings", engine::Color::Red());
 }
 
 const engine::Object* SoundModule::Owner() const {
@@ -51,6 +55,13 @@ const engine::Object* SoundModule::Owner() const {
     return nullptr;
   }
   return owner_->object;
+}
+
+engine::Context* SoundModule::OwnerContext(std::string_view caller) const {
+  if (const engine::Object* owner = Owner()) {
+    return &owner->Ctx();
+  }
+  return RunningContext(caller);
 }
 
 SoundModule::SoundModule(const SoundModule& other)
@@ -80,7 +91,7 @@ SoundModule::~SoundModule() {
 void SoundModule::Init(const engine::Object& owner) {
   SetOwner(owner);
   std::weak_ptr<SoundModule*> self = self_;
-  TarselGameSettings::OnDisableSound().Add(owner, [self] {
+  TarselGameSettings::OnDisableSound(owner.Ctx()).Add(owner, [self] {
     if (auto module = self.lock()) (*module)->Stop();
   });
 }
@@ -92,14 +103,18 @@ void SoundModule::TakeClipFromData() {
 
 void SoundModule::PlayOnce() {
   TakeClipFromData();
-  if (TarselGameSettings::IsEnableSound() && PlaySound) {
-    if (SoundController* controller = SoundController::Instance()) {
+  engine::Context* context = OwnerContext("SoundModule::PlayOnce");
+  if (context == nullptr) {
+    return;
+  }
+  if (TarselGameSettings::IsEnableSound(*context) && PlaySound) {
+    if (SoundController* controller = SoundController::Instance(*context)) {
       if (engine::AudioSource* source = controller->AudioSrc()) {
         source->PlayOneShot(PlaySound, VolumeScale);
       }
     }
   }
-  Taptic.Tap();
+  Taptic.Tap(*context);
 }
 
 void SoundModule::PlayFrequently(float delay, std::function<float(float)> frequencyRecalculate) {
@@ -118,13 +133,12 @@ void SoundModule::PlayFrequently(float delay, float duration, float frequencyMul
 
 void SoundModule::Repeat(float delay, float period, int loops) {
   const engine::Object* owner = Owner();
-  engine::Context* context = CurrentContext();
-  if (owner == nullptr || context == nullptr) {
+  if (owner == nullptr) {
     WriteLog(engine::LogLevel::Warning,
              "SoundModule:: PlayFrequently before its owner is known (Init); nothing repeats");
     return;
   }
-  engine::Sequence sequence = engine::TweenManager::Of(*context).MakeSequence();
+  engine::Sequence sequence = engine::TweenManager::Of(owner->Ctx()).MakeSequence();
   sequence.AppendInterval(period);
   std::weak_ptr<SoundModule*> self = self_;
   sequence.AppendCallback([self] {
@@ -143,7 +157,8 @@ void SoundModule::Stop() {
     sequence.Kill();
   }
   PlayFrequentlySequences.clear();
-  SoundController* controller = SoundController::Instance();
+  engine::Context* context = OwnerContext("SoundModule::Stop");
+  SoundController* controller = context != nullptr ? SoundController::Instance(*context) : nullptr;
   if (controller == nullptr) {
     return;
   }
@@ -154,23 +169,23 @@ void SoundModule::Stop() {
 }
 
 void LocalSoundPlayer::Play() {
-  if (TarselGameSettings::IsEnableSound() && audioSource) {
+  if (TarselGameSettings::IsEnableSound(Ctx()) && audioSource) {
     audioSource->Play();
   }
 }
 
 void GiftSound::Play() {
   if (audioSource) {
-    audioSource->SetPitch(pitchInterval.RandomValue());
+    audioSource->SetPitch(pitchInterval.RandomValue(Ctx().random()));
   }
-  if (TarselGameSettings::IsEnableSound() && audioSource) {
+  if (TarselGameSettings::IsEnableSound(Ctx()) && audioSource) {
     audioSource->Play();
   }
 }
 
 void SoundTrigger::Start() {
-  stopHandler_ = TarselGameSettings::OnDisableSound().Add(*this, [this] { StopSound(); });
-  playHandler_ = TarselGameSettings::OnEnableSound().Add(*this, [this] { PlaySound(); });
+  stopHandler_ = TarselGameSettings::OnDisableSound(Ctx()).Add(*this, [this] { StopSound(); });
+  playHandler_ = TarselGameSettings::OnEnableSound(Ctx()).Add(*this, [this] { PlaySound(); });
 }
 
 void SoundTrigger::OnTriggerEnter(engine::Collider& other) {
@@ -188,8 +203,8 @@ void SoundTrigger::OnTriggerExit(engine::Collider& other) {
 }
 
 void SoundTrigger::OnDestroy() {
-  TarselGameSettings::OnDisableSound().Remove(stopHandler_);
-  TarselGameSettings::OnEnableSound().Remove(playHandler_);
+  TarselGameSettings::OnDisableSound(Ctx()).Remove(stopHandler_);
+  TarselGameSettings::OnEnableSound(Ctx()).Remove(playHandler_);
 }
 
 void SoundTrigger::Deactivate() {

@@ -8,16 +8,20 @@
 // subscription to the sound-off callback and its repeats belong to that
 // component and end with it, so a destroyed owner is never called; a copy
 // of a module starts with none of them. A repeat asked for before the module
-// knows its owner is refused with a warning.
+// knows its owner is refused with a warning. A module reaches the engine
+// context through its owner; before it knows one, through the running
+// context (see Statics.h).
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
+#include "game/foundation/CallbackList.h"
 #include "game/foundation/Interval.h"
 #include "game/foundation/Taptic.h"
 
@@ -27,7 +31,8 @@ class SoundController : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
 
-  // The first controller created in the current context, or null.
+  // The first controller created in the context, or null.
+  static SoundController* Instance(engine::Context& context);
   static SoundController* Instance();
   engine::AudioSource* AudioSrc() const { return _audioSrc.Get(); }
 
@@ -93,6 +98,8 @@ class SoundModule {
   void Repeat(float delay, float period, int loops);
   void TakeClipFromData();
   const engine::Object* Owner() const;
+  // The owner's context, else the running one (null after an error line).
+  engine::Context* OwnerContext(std::string_view caller) const;
 
   engine::AssetRef<engine::AudioClip> _playSoundAsset;
   std::shared_ptr<engine::detail::Anchor> owner_;
@@ -158,8 +165,8 @@ class SoundTrigger : public LocalSoundPlayer {
 
   bool _isActive = true;
   bool _playerInsideTrigger = false;
-  engine::Event<>::Id stopHandler_ = 0;
-  engine::Event<>::Id playHandler_ = 0;
+  CallbackList<>::Id stopHandler_ = 0;
+  CallbackList<>::Id playHandler_ = 0;
 };
 
 }  // namespace towline

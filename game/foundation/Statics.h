@@ -1,33 +1,51 @@
-// The game's static state lives in the engine context of the running host:
-// a class that the game reaches through static operations keeps its state in
-// a small service of the current context, so a fresh context (a new run, a
-// test) starts from the defaults and no static state outlives its objects.
+// The game's static state lives in an engine context: a class that the game
+// reaches through static operations keeps its state in a small service of the
+// context, so a fresh context (a new run, a test) starts from the defaults and
+// no static state outlives its context.
+//
+// Code that has a component (or any engine object) at hand passes its
+// context to the context-taking forms of those operations. The forms without
+// a context resolve through the context running the present frame or call
+// (engine::Context::RunningContext); with none running they write an error
+// line naming the operation to standard error and give their default.
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 
 namespace towline {
 
-// The context most recently made and still alive, or null.
-inline engine::Context* CurrentContext() { return engine::Context::Current(); }
+// The running context, or null after the error line naming `caller`.
+engine::Context* RunningContext(std::string_view caller);
 
-// The per-context state of type S (a Service with an S(Context&) constructor),
-// made on first use; null when no context is alive.
+// The running context's state of type S (a Service with an S(Context&)
+// constructor), made on first use; null after the error line.
 template <class S>
-S* StaticState() {
-  engine::Context* context = CurrentContext();
+S* RunningState(std::string_view caller) {
+  engine::Context* context = RunningContext(caller);
   return context != nullptr ? &context->Get<S>() : nullptr;
 }
 
-// The engine's shared random generator; a fixed-seed spare when no context
-// is alive, so a helper called outside a run still works.
-engine::Random& SharedRandom();
+// The context-free form of an operation: `call` on the running context, or
+// the error line and `fallback` (value-made by default) without one.
+template <class F, class R = std::invoke_result_t<F&, engine::Context&>>
+requires(!std::is_void_v<R>) R
+    OnRunning(std::string_view caller, F&& call, std::type_identity_t<R> fallback = R()) {
+  engine::Context* context = RunningContext(caller);
+  return context != nullptr ? call(*context) : fallback;
+}
+template <class F>
+requires std::is_void_v<std::invoke_result_t<F&, engine::Context&>>
+void OnRunning(std::string_view caller, F&& call) {
+  if (engine::Context* context = RunningContext(caller)) {
+    call(*context);
+  }
+}
 
-// A log line on the current context's logger (standard error without one).
+// A log line on the running context's logger (standard error without one).
 void WriteLog(engine::LogLevel level, std::string_view message);
 
 }  // namespace towline

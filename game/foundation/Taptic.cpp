@@ -53,89 +53,120 @@ std::string_view TapticModeName(TapticMode mode) {
   return "Unknown";
 }
 
-void TapticModule::Tap() const {
-  if (!TarselGameSettings::IsEnableTaptic()) {
+void TapticModule::Tap(engine::Context& context) const {
+  if (!TarselGameSettings::IsEnableTaptic(context)) {
     return;
   }
-  TapticController::TriggerTaptic(tapticMode);
-  DebugX::ColorMessage("TapticModule:: " + std::string(TapticModeName(tapticMode)),
+  TapticController::TriggerTaptic(context, tapticMode);
+  DebugX::ColorMessage(context, "TapticModule:: " + std::string(TapticModeName(tapticMode)),
                        engine::Color::Cyan());
 }
 
-bool TapticController::IsInitialize() {
-  const TapticState* s = StaticState<TapticState>();
-  return s != nullptr && s->isInitialize;
+void TapticModule::Tap() const {
+  OnRunning("TapticModule::Tap", [this](engine::Context& c) { Tap(c); });
 }
 
-engine::TweenRef TapticController::longVibrateTween() {
-  const TapticState* s = StaticState<TapticState>();
-  return s != nullptr ? s->longVibrateTween : engine::TweenRef();
+bool TapticController::IsInitialize(engine::Context& context) {
+  return context.Get<TapticState>().isInitialize;
 }
 
-void TapticController::TriggerTaptic(TapticMode type) {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr || !HasTap(type)) {
+engine::TweenRef TapticController::longVibrateTween(engine::Context& context) {
+  return context.Get<TapticState>().longVibrateTween;
+}
+
+void TapticController::TriggerTaptic(engine::Context& context, TapticMode type) {
+  if (HasTap(type)) {
+    context.Get<engine::Haptics>().Play(PackageTap(type));
+  }
+}
+
+void TapticController::StartLongVibrate(engine::Context& context, TapticMode type, float interval) {
+  StopLongVibrate(context);
+  if (!HasTap(type)) {
     return;
   }
-  context->Get<engine::Haptics>().Play(PackageTap(type));
-}
-
-void TapticController::StartLongVibrate(TapticMode type, float interval) {
-  StopLongVibrate();
-  TapticState* s = StaticState<TapticState>();
-  if (s == nullptr || !HasTap(type)) {
-    return;
-  }
-  engine::Sequence sequence = engine::TweenManager::Of(*CurrentContext()).MakeSequence();
-  sequence.AppendCallback([type] { TriggerTaptic(type); });
+  // The sequence belongs to the context's tween manager, so it never runs
+  // after the context is gone.
+  engine::Sequence sequence = engine::TweenManager::Of(context).MakeSequence();
+  sequence.AppendCallback([&context, type] { TriggerTaptic(context, type); });
   sequence.AppendInterval(interval);
   sequence.SetLoops(-1);
-  s->longVibrateTween = sequence;
+  context.Get<TapticState>().longVibrateTween = sequence;
 }
 
+void TapticController::StopLongVibrate(engine::Context& context) {
+  context.Get<TapticState>().longVibrateTween.Kill();
+}
+
+void TapticController::SetTapticEnabled(engine::Context& context, bool enable) {
+  context.Get<engine::Haptics>().SetHapticsActive(enable);
+}
+
+bool TapticController::IsInitialize() {
+  return OnRunning("TapticController::IsInitialize",
+                   [](engine::Context& c) { return IsInitialize(c); });
+}
+engine::TweenRef TapticController::longVibrateTween() {
+  return OnRunning("TapticController::longVibrateTween",
+                   [](engine::Context& c) { return longVibrateTween(c); });
+}
+void TapticController::TriggerTaptic(TapticMode type) {
+  OnRunning("TapticController::TriggerTaptic",
+            [type](engine::Context& c) { TriggerTaptic(c, type); });
+}
+void TapticController::StartLongVibrate(TapticMode type, float interval) {
+  OnRunning("TapticController::StartLongVibrate",
+            [=](engine::Context& c) { StartLongVibrate(c, type, interval); });
+}
 void TapticController::StopLongVibrate() {
-  if (TapticState* s = StaticState<TapticState>()) {
-    s->longVibrateTween.Kill();
-  }
+  OnRunning("TapticController::StopLongVibrate", [](engine::Context& c) { StopLongVibrate(c); });
 }
-
 void TapticController::SetTapticEnabled(bool enable) {
-  if (engine::Context* context = CurrentContext()) {
-    context->Get<engine::Haptics>().SetHapticsActive(enable);
-  }
+  OnRunning("TapticController::SetTapticEnabled",
+            [enable](engine::Context& c) { SetTapticEnabled(c, enable); });
 }
 
 void TapticController::Start() { StartRoutine(MarkInitialized()); }
 
 engine::Routine TapticController::MarkInitialized() {
   co_await engine::NextFrame();
-  if (TapticState* s = StaticState<TapticState>()) {
-    s->isInitialize = true;
-  }
+  Ctx().Get<TapticState>().isInitialize = true;
 }
 
-void LongTapticModule::StartVibrate() {
+void LongTapticModule::StartVibrate(engine::Context& context) {
   if (isVibrating) {
-    DebugX::ColorMessage("LongTapticModule:: already vibrating", engine::Color::Green());
+    DebugX::ColorMessage(context, "LongTapticModule:: already vibrating", engine::Color::Green());
     return;
   }
   isVibrating = true;
-  TapticController::StartLongVibrate(tapticMode, taptickInterval);
+  TapticController::StartLongVibrate(context, tapticMode, taptickInterval);
 }
 
-void LongTapticModule::StopVibrate() {
+void LongTapticModule::StopVibrate(engine::Context& context) {
   if (!isVibrating) {
-    DebugX::ColorMessage("LongTapticModule:: vibration cancelled twice", engine::Color::Green());
+    DebugX::ColorMessage(context, "LongTapticModule:: vibration cancelled twice",
+                         engine::Color::Green());
     return;
   }
   isVibrating = false;
-  TapticController::StopLongVibrate();
+  TapticController::StopLongVibrate(context);
 }
 
-void LongTapticModule::ChangeInterval(float newInterval) {
+void LongTapticModule::ChangeInterval(engine::Context& context, float newInterval) {
   taptickInterval = newInterval;
-  StopVibrate();
-  StartVibrate();
+  StopVibrate(context);
+  StartVibrate(context);
+}
+
+void LongTapticModule::StartVibrate() {
+  OnRunning("LongTapticModule::StartVibrate", [this](engine::Context& c) { StartVibrate(c); });
+}
+void LongTapticModule::StopVibrate() {
+  OnRunning("LongTapticModule::StopVibrate", [this](engine::Context& c) { StopVibrate(c); });
+}
+void LongTapticModule::ChangeInterval(float newInterval) {
+  OnRunning("LongTapticModule::ChangeInterval",
+            [this, newInterval](engine::Context& c) { ChangeInterval(c, newInterval); });
 }
 
 }  // namespace towline

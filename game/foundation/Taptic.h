@@ -1,5 +1,9 @@
 // Haptic taps: the mode a component names, the controller that maps a mode
 // to the haptics package, and a repeating vibration.
+//
+// Every operation takes the engine context it works in, or, without one,
+// resolves through the running context (see Statics.h): with none running it
+// does nothing and reads the default.
 #pragma once
 
 #include <string_view>
@@ -34,6 +38,7 @@ class TapticModule {
 
   // Plays the tap (nothing for None) and logs "TapticModule:: <mode>" in
   // cyan; does nothing at all while vibration is off.
+  void Tap(engine::Context& context) const;
   void Tap() const;
 
   template <class V>
@@ -50,17 +55,24 @@ class TapticController : public engine::Behaviour {
   using Behaviour::Behaviour;
 
   // Set one frame after a controller starts; nothing reads it.
-  static bool IsInitialize();
+  static bool IsInitialize(engine::Context& context);
   // The running repeating vibration (or an empty handle).
-  static engine::TweenRef longVibrateTween();
+  static engine::TweenRef longVibrateTween(engine::Context& context);
 
   // One tap of that mode; nothing for None or a value outside the modes.
-  static void TriggerTaptic(TapticMode type);
+  static void TriggerTaptic(engine::Context& context, TapticMode type);
   // Stops a running repeating vibration, then, for a mode with a tap, taps
   // and waits `interval` seconds, over and over.
+  static void StartLongVibrate(engine::Context& context, TapticMode type, float interval);
+  static void StopLongVibrate(engine::Context& context);
+  // The haptics package's own global switch.
+  static void SetTapticEnabled(engine::Context& context, bool enable);
+
+  static bool IsInitialize();
+  static engine::TweenRef longVibrateTween();
+  static void TriggerTaptic(TapticMode type);
   static void StartLongVibrate(TapticMode type, float interval);
   static void StopLongVibrate();
-  // The haptics package's own global switch.
   static void SetTapticEnabled(bool enable);
 
   void Start() override;
@@ -76,10 +88,14 @@ class TapticController : public engine::Behaviour {
 class LongTapticModule {
  public:
   float Interval() const { return taptickInterval; }
-  void StartVibrate();
-  void StopVibrate();
+  void StartVibrate(engine::Context& context);
+  void StopVibrate(engine::Context& context);
   // Stores the interval, then stops and starts (so it also starts a
   // vibration that was not running).
+  void ChangeInterval(engine::Context& context, float newInterval);
+
+  void StartVibrate();
+  void StopVibrate();
   void ChangeInterval(float newInterval);
 
   template <class V>

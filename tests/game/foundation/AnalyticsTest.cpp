@@ -22,6 +22,8 @@ class AnalyticsTest : public engine::testing::EngineFixture {
   engine::ProgressManager& progress() { return ctx.Get<engine::ProgressManager>(); }
 
   AnalyticsEvents* front = nullptr;
+  // The test body calls the static operations directly.
+  engine::Context::Running running{ctx};
 };
 
 struct EventCase {

@@ -28,6 +28,8 @@ class AnimationHelpersTest : public engine::testing::EngineFixture {
     animation->AddClip(Clip("jump", 1.0f), "jump");
   }
   engine::Animation* animation = nullptr;
+  // The helpers log through the running context.
+  engine::Context::Running running{ctx};
 };
 
 TEST_F(AnimationHelpersTest, SafeHelpersToleratesMissingTargets) {

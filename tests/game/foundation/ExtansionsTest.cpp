@@ -13,7 +13,11 @@ namespace {
 
 using engine::Vector3;
 
-class ExtansionsTest : public engine::testing::EngineFixture {};
+class ExtansionsTest : public engine::testing::EngineFixture {
+ protected:
+  // The helpers draw and log through the running context.
+  engine::Context::Running running{ctx};
+};
 
 struct IntText {
   int value;

@@ -1,4 +1,6 @@
-// An engine fixture whose key-value store lives in a fresh folder of its own.
+// An engine fixture whose key-value store lives in a fresh folder of its own,
+// and whose context runs for the whole test, so the test body may call the
+// game's static operations directly.
 #pragma once
 
 #include <unistd.h>
@@ -30,6 +32,7 @@ class FoundationFixture : public engine::testing::EngineFixture {
   engine::KeyValueStore& store() { return ctx.Get<engine::KeyValueStore>(); }
 
   std::filesystem::path dataDir;
+  engine::Context::Running running{ctx};
 };
 
 }  // namespace towline::testing

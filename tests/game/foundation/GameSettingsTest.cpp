@@ -107,6 +107,9 @@ class GameSettingsTest : public engine::testing::EngineFixture {
  protected:
   engine::RemoteSettings& settings() { return ctx.Get<engine::RemoteSettings>(); }
   const GameplaySettings& Gameplay() { return ProjectGameSettings::Current()->gameplaySettings; }
+
+  // The test body reads the document through the running context.
+  engine::Context::Running running{ctx};
 };
 
 TEST_F(GameSettingsTest, EveryKeyIsBoundWithItsSpelling) {

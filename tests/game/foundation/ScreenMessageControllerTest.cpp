@@ -36,6 +36,9 @@ class ScreenMessageControllerTest : public engine::testing::EngineFixture {
     }
     return nullptr;
   }
+
+  // The test body calls the overlay's static operations directly.
+  engine::Context::Running running{ctx};
 };
 
 TEST_F(ScreenMessageControllerTest, CreationSetsTheApplicationAndKeepsItsObject) {
