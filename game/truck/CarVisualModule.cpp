@@ -12,6 +12,11 @@ engine::Prefab* SkinGroup::RandomCar() const {
   return Extansions::GetRandom(_carSkins).Get();
 }
 
+engine::Prefab* SkinGroup::RandomCar(engine::Random& random) const {
+  if (_carSkins.empty()) return nullptr;
+  return Extansions::GetRandom(_carSkins, random).Get();
+}
+
 CarSkin* CarVisualModule::CreateSkin(int price) {
   _currentSkin = GetSkin(price);
   return _currentSkin.Get();
@@ -41,7 +46,7 @@ CarSkin* CarVisualModule::GetSkin(int price) {
     _useDefaultSkin = false;
   }
   const SkinGroup* group = GroupFor(price);
-  engine::Prefab* skin = group != nullptr ? group->RandomCar() : nullptr;
+  engine::Prefab* skin = group != nullptr ? group->RandomCar(Ctx().random()) : nullptr;
   DestroyOldSkin();
   if (skin == nullptr) {
     if (group != nullptr) Ctx().log().Warning("Car look group is empty: the car has no look");
@@ -61,7 +66,7 @@ void CarVisualModule::DestroyOldSkin() {
 }
 
 CarSkin* CarVisualModule::SetRvSkin() {
-  if (engine::Prefab* skin = _rvSkinGroup.RandomCar()) {
+  if (engine::Prefab* skin = _rvSkinGroup.RandomCar(Ctx().random())) {
     DestroyOldSkin();
     _currentSkin = Make(*skin);
   }

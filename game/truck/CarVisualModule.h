@@ -20,6 +20,7 @@ namespace towline {
 struct SkinGroup {
   // A random template; null when the group is empty.
   engine::Prefab* RandomCar() const;
+  engine::Prefab* RandomCar(engine::Random& random) const;
   int StartPrice() const { return _startPrice; }
 
   template <class V>

@@ -321,7 +321,7 @@ void CollectableCar::SetUnlimitedCapacityRvAvaible(bool avaible) {
 }
 
 void CollectableCar::ShowRvForUnlimitedCapacity() {
-  AdController* ads = AdController::Instance();
+  AdController* ads = AdController::Instance(Ctx());
   if (ads == nullptr) return;
   engine::Ref<CollectableCar> self(this);
   ads->RewardAd(
