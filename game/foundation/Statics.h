@@ -21,25 +21,17 @@ namespace towline {
 // The running context, or null after the error line naming `caller`.
 engine::Context* RunningContext(std::string_view caller);
 
-// The running context's state of type S (a Service with an S(Context&)
-// constructor), made on first use; null after the error line.
-template <class S>
-S* RunningState(std::string_view caller) {
-  engine::Context* context = RunningContext(caller);
-  return context != nullptr ? &context->Get<S>() : nullptr;
-}
-
 // The context-free form of an operation: `call` on the running context, or
 // the error line and `fallback` (value-made by default) without one.
 template <class F, class R = std::invoke_result_t<F&, engine::Context&>>
-requires(!std::is_void_v<R>) R
-    OnRunning(std::string_view caller, F&& call, std::type_identity_t<R> fallback = R()) {
+R OnRunning(std::string_view caller, F&& call,
+            std::type_identity_t<R> fallback = R()) requires(!std::is_void_v<R>) {
   engine::Context* context = RunningContext(caller);
   return context != nullptr ? call(*context) : fallback;
 }
 template <class F>
-requires std::is_void_v<std::invoke_result_t<F&, engine::Context&>>
-void OnRunning(std::string_view caller, F&& call) {
+void OnRunning(std::string_view caller,
+               F&& call) requires std::is_void_v<std::invoke_result_t<F&, engine::Context&>> {
   if (engine::Context* context = RunningContext(caller)) {
     call(*context);
   }
