@@ -14,7 +14,7 @@ void SpeedUpTrigger::Start() {
   }
   const bool up = SpeedChangeType == SpeedUpTriggerType::speedUp;
   const char* key = up ? "speed.accelerationDownHill" : "speed.decelerationUpHill";
-  const ProjectGameSettings* settings = ProjectGameSettings::Current();
+  const ProjectGameSettings* settings = ProjectGameSettings::Current(Ctx());
   if (settings == nullptr) {
     Ctx().log().Warning("SpeedUpTrigger " + gameObject().name() +
                         ": no game settings; the zone keeps its factor");

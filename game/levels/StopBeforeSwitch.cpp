@@ -18,27 +18,37 @@ struct ForkState : engine::Service {
 
 }  // namespace
 
+bool StopBeforeSwitch::s_gotCaught(engine::Context& context) {
+  return context.Get<ForkState>().gotCaught;
+}
+
+void StopBeforeSwitch::SetGotCaught(engine::Context& context, bool value) {
+  context.Get<ForkState>().gotCaught = value;
+}
+
+void StopBeforeSwitch::CheckSawSwitcher(engine::Context& context) {
+  if (s_gotCaught(context)) {
+    context.Get<engine::KeyValueStore>().SetInt(kSawSwitcherKey, 1);
+  }
+}
+
 bool StopBeforeSwitch::s_gotCaught() {
-  const ForkState* state = StaticState<ForkState>();
-  return state != nullptr && state->gotCaught;
+  return OnRunning("StopBeforeSwitch::s_gotCaught",
+                   [](engine::Context& c) { return s_gotCaught(c); });
 }
 
 void StopBeforeSwitch::SetGotCaught(bool value) {
-  if (ForkState* state = StaticState<ForkState>()) {
-    state->gotCaught = value;
-  }
+  OnRunning("StopBeforeSwitch::SetGotCaught",
+            [value](engine::Context& c) { SetGotCaught(c, value); });
 }
 
 void StopBeforeSwitch::CheckSawSwitcher() {
-  engine::Context* context = CurrentContext();
-  if (context == nullptr || !s_gotCaught()) {
-    return;
-  }
-  context->Get<engine::KeyValueStore>().SetInt(kSawSwitcherKey, 1);
+  OnRunning("StopBeforeSwitch::CheckSawSwitcher", [](engine::Context& c) { CheckSawSwitcher(c); });
 }
 
 void StopBeforeSwitch::Awake() {
-  SetGotCaught(Ctx().Get<engine::KeyValueStore>().GetInt(kSawSwitcherKey, 0) == 1);
+  engine::Context& context = Ctx();
+  SetGotCaught(context, context.Get<engine::KeyValueStore>().GetInt(kSawSwitcherKey, 0) == 1);
   _currentSettings = defaultSwitcherSettings;
   std::vector<std::string> missing;
   if (!switchPathTrigger) missing.push_back("switchPathTrigger");
@@ -70,10 +80,10 @@ void StopBeforeSwitch::Trigger() {
   if (!Ready()) {
     return;
   }
-  const bool firstFork = !s_gotCaught();
+  const bool firstFork = !s_gotCaught(Ctx());
   firstSwitcherObjects.SetActive(firstFork);
   if (firstFork) {
-    SetGotCaught(true);
+    SetGotCaught(Ctx(), true);
     _currentSettings = firstSwitcherSettings;
   }
 }

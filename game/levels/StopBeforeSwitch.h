@@ -40,11 +40,16 @@ class StopBeforeSwitch : public engine::Behaviour {
   StopBeforeSwitchSettings firstSwitcherSettings;
   StopBeforeSwitchSettings defaultSwitcherSettings;
 
-  // Whether a fork has been met (the context's static state; false with no
-  // context).
+  // Whether a fork has been met (the context's static state). The forms
+  // without a context resolve through the running one (see Statics.h): with
+  // none running, false and nothing done.
+  static bool s_gotCaught(engine::Context& context);
+  static void SetGotCaught(engine::Context& context, bool value);
+  // After a won level: stores 1 under "sawSwitcher" when a fork was met.
+  static void CheckSawSwitcher(engine::Context& context);
+
   static bool s_gotCaught();
   static void SetGotCaught(bool value);
-  // After a won level: stores 1 under "sawSwitcher" when a fork was met.
   static void CheckSawSwitcher();
 
   bool WasActivate() const { return _wasActivate; }

@@ -282,6 +282,7 @@ TEST_F(RoadTriggerTest, ZoneFactorsComeFromTheRemoteSettingsWhenUsable) {
     SCOPED_TRACE(static_cast<int>(row.type) * 10 + static_cast<int>(row.remote));
     engine::testing::ScopedDataHome home;
     engine::Context local;
+    engine::Context::Running running(local);  // the row's own context, not the fixture's
     local.log().SetStderr(false);
     local.log().SetCapture(true);
     engine::HeadlessHost run(local);
