@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include <SDL2/SDL.h>
-#include "apps/play/GameSetup.h"
+#include "game/GameSetup.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/StopSignal.h"
@@ -148,7 +148,7 @@ bool GameRun::Prepare(bool window, std::string& error) {
   RegisterGameTypes(ctx);
   // The services hold the settings document and the strings before any
   // scene object is made.
-  if (!InstallServicesData(ctx, error)) return false;
+  if (!InstallGameData(ctx, error)) return false;
 
   auto& scenes = ctx.Get<engine::SceneManager>();
   if (!PickScene(error)) return false;
@@ -170,7 +170,7 @@ bool GameRun::PickScene(std::string& error) {
   auto& scenes = ctx.Get<engine::SceneManager>();
   const int count = scenes.sceneCountInBuildSettings();
   if (!options_.sceneName.empty()) {
-    sceneIndex_ = FindSceneIndex(ctx, options_.sceneName);
+    sceneIndex_ = scenes.SceneIndexOf(options_.sceneName);
     if (sceneIndex_ < 0) {
       error = "no scene named '" + options_.sceneName + "' in the build list";
       return false;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "apps/play/GameRun.h"
-#include "apps/play/GameSetup.h"
 #include "engine/core/Application.h"
+#include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -55,7 +55,7 @@ void BM_DriveScene500Boxes(benchmark::State& state) {
   {
     engine::Context probe;
     probe.log().SetStderr(false);
-    options.scene = towline::app::FindSceneIndex(probe, "drive");
+    options.scene = probe.Get<engine::SceneManager>().SceneIndexOf("drive");
   }
   towline::app::GameRun run(options);
   std::string error;

@@ -84,6 +84,15 @@ bool SceneManager::IsEmptySlot(int index) {
          scenes_[static_cast<std::size_t>(index)].empty();
 }
 
+int SceneManager::SceneIndexOf(std::string_view name) {
+  const int count = sceneCountInBuildSettings();
+  for (int i = 0; i < count; ++i) {
+    const std::string path = ScenePath(i);
+    if (!path.empty() && std::filesystem::path(path).stem().string() == name) return i;
+  }
+  return -1;
+}
+
 bool SceneManager::NewLoad(int index, const char* caller, Load& load) {
   load.op = std::make_shared<SceneLoadOperation>();
   load.op->index_ = index;

@@ -27,6 +27,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Context.h"
@@ -78,6 +79,9 @@ class SceneManager : public Service {
   std::string ScenePath(int index);
   // Whether the index is a null entry of the list.
   bool IsEmptySlot(int index);
+  // The build-list index of the scene whose file is named `name` (without
+  // folder and extension), or -1.
+  int SceneIndexOf(std::string_view name);
 
   // False when the index is not in the build list.
   bool LoadScene(int index);

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
+#include "engine/render/SplineMeshBridge.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -122,6 +123,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<TrailRenderer>("TrailRenderer");
   registry.Register<ParticleRenderer>("ParticleRenderer");
   registry.Register<Outline>("Outline");
+  registry.Register<SplineMeshBridge>("SplineMeshBridge");
 }
 
 void RegisterRenderAssets(AssetRegistry& assets) {

@@ -28,7 +28,7 @@ template <>
 inline constexpr bool IsMediaAsset<Texture> = true;
 
 // MeshFilter, MeshRenderer, Light, TextMesh, TrailRenderer, ParticleRenderer,
-// Outline.
+// Outline, SplineMeshBridge.
 void RegisterRenderComponents(ComponentRegistry& registry);
 // Loaders for Material, Mesh and Texture files.
 void RegisterRenderAssets(AssetRegistry& assets);

@@ -1,9 +1,9 @@
 // What the drive scene shows, headless: the road ribbon copied from its
 // spline into a drawable mesh (and again when the road changes), and the
 // camera following the truck down the road.
-#include "apps/play/SplineMeshBridge.h"
 #include "engine/camera/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SplineMeshBridge.h"
 #include "engine/spline/Spline.h"
 #include "tests/apps/towline/RunHelpers.h"
 
@@ -46,7 +46,7 @@ TEST_F(DriveSceneLookTest, TheRoadRibbonIsThereFromTheFirstFrameAlongTheWholeRoa
 
 TEST_F(DriveSceneLookTest, AMovedControlPointReshapesTheDrawnRoad) {
   Start(0.1, false);
-  auto* bridge = ctx().FindObject("Road")->GetComponent<SplineMeshBridge>();
+  auto* bridge = ctx().FindObject("Road")->GetComponent<engine::SplineMeshBridge>();
   ASSERT_NE(bridge, nullptr);
   const int copies = bridge->copyCount();
   ctx().FindObject("Point 2")->transform().SetPosition(engine::Vector3(20.0f, 0.0f, 300.0f));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/play/GameRun.h"
-#include "apps/play/GameSetup.h"
+#include "engine/data/SceneManager.h"
 
 namespace towline::app::testing {
 
@@ -18,7 +18,7 @@ using Records = std::vector<nlohmann::json>;
 inline int DriveSceneIndex() {
   engine::Context probe;
   probe.log().SetStderr(false);
-  return FindSceneIndex(probe, "drive");
+  return probe.Get<engine::SceneManager>().SceneIndexOf("drive");
 }
 
 // The records of events named `ev`.

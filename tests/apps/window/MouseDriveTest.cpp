@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "apps/play/GameRun.h"
-#include "apps/play/GameSetup.h"
+#include "engine/data/SceneManager.h"
 #include "engine/window/WindowHost.h"
 #include "game/truck/DriveFixture.h"
 
@@ -21,7 +21,7 @@ class MouseDriveTest : public ::testing::Test {
     Options o;
     engine::Context probe;
     probe.log().SetStderr(false);
-    o.scene = FindSceneIndex(probe, "drive");
+    o.scene = probe.Get<engine::SceneManager>().SceneIndexOf("drive");
     run = std::make_unique<GameRun>(o);
     run->KeepRecords(true);
     std::string error;
@@ -97,7 +97,7 @@ TEST(FramePacingTest, AWindowRunWithoutVerticalSyncHoldsSixtyFramesASecond) {
   Options o;
   engine::Context probe;
   probe.log().SetStderr(false);
-  o.scene = FindSceneIndex(probe, "drive");
+  o.scene = probe.Get<engine::SceneManager>().SceneIndexOf("drive");
   o.seconds = 5.0;
   GameRun run(o);
   run.KeepRecords(true);

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "apps/play/GameRun.h"
-#include "apps/play/GameSetup.h"
 #include "engine/camera/Camera.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/apps/BinaryRun.h"
 
@@ -77,7 +77,7 @@ SceneLook LookAtDriveScene() {
   options.frames = 5;
   engine::Context probe;
   probe.log().SetStderr(false);
-  options.scene = FindSceneIndex(probe, "drive");
+  options.scene = probe.Get<engine::SceneManager>().SceneIndexOf("drive");
   GameRun run(options);
   std::string error;
   SceneLook look;

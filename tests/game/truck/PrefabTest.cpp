@@ -2,11 +2,11 @@
 // parts its components name.
 #include <filesystem>
 
-#include "apps/play/GameSetup.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
 #include "engine/testing/EngineFixture.h"
+#include "game/GameSetup.h"
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/CollectableCar.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 class PrefabTest : public engine::testing::EngineFixture {
  protected:
-  PrefabTest() { app::RegisterGameTypes(ctx); }
+  PrefabTest() { RegisterGameTypes(ctx); }
   engine::GameObject* Spawn(const std::string& path) {
     engine::Prefab* prefab = ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>(path);
     return prefab != nullptr ? engine::Instantiate(*prefab) : nullptr;

@@ -11,12 +11,8 @@
 #include "engine/core/GameObject.h"
 
 namespace engine {
-class ComponentRegistry;
-}
 
-namespace towline::app {
-
-class SplineMeshBridge : public engine::Behaviour {
+class SplineMeshBridge : public Behaviour {
  public:
   using Behaviour::Behaviour;
 
@@ -35,6 +31,4 @@ class SplineMeshBridge : public engine::Behaviour {
   int copies_ = 0;
 };
 
-void RegisterSplineMeshBridge(engine::ComponentRegistry& registry);
-
-}  // namespace towline::app
+}  // namespace engine

@@ -1,9 +1,7 @@
-#include "apps/play/GameSetup.h"
+#include "game/GameSetup.h"
 
-#include <filesystem>
-#include <string>
+#include <string_view>
 
-#include "apps/play/SplineMeshBridge.h"
 #include "engine/anim/AnimationData.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraComponents.h"
@@ -23,18 +21,10 @@
 #include "game/levels/LevelsComponents.h"
 #include "game/truck/TruckComponents.h"
 
-namespace towline::app {
+namespace towline {
 namespace {
 
-// Game components may register the spline types first.
-void RegisterSplineTypes(engine::ComponentRegistry& registry) {
-  if (registry.Find("Spline") != nullptr) return;
-  engine::RegisterSplineComponents(registry);
-}
-
-}  // namespace
-
-void RegisterGameTypes(engine::Context& context) {
+void RegisterEngineTypes(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   auto& assets = context.Get<engine::AssetRegistry>();
   engine::RegisterTweenComponents(registry);
@@ -48,15 +38,20 @@ void RegisterGameTypes(engine::Context& context) {
   engine::RegisterCameraComponents(registry);
   engine::RegisterRenderComponents(registry);
   engine::RegisterRenderAssets(assets);
-  RegisterSplineTypes(registry);
-  RegisterSplineMeshBridge(registry);
+  engine::RegisterSplineComponents(registry);
+}
+
+}  // namespace
+
+void RegisterGameTypes(engine::Context& context) {
+  RegisterEngineTypes(context);
   RegisterFoundationComponents(context);
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);
   RegisterLevelsComponents(context);
 }
 
-bool InstallServicesData(engine::Context& context, std::string& error) {
+bool InstallGameData(engine::Context& context, std::string& error) {
   const auto strings = context.Get<engine::AssetRegistry>().root() / "strings";
   if (!context.Get<engine::Localization>().LoadDirectory(strings.string(), error)) {
     error = "strings: " + error;
@@ -69,21 +64,12 @@ bool InstallServicesData(engine::Context& context, std::string& error) {
   return true;
 }
 
-int FindSceneIndex(engine::Context& context, std::string_view name) {
-  auto& scenes = context.Get<engine::SceneManager>();
-  const int count = scenes.sceneCountInBuildSettings();
-  for (int i = 0; i < count; ++i) {
-    if (std::filesystem::path(scenes.ScenePath(i)).stem().string() == name) return i;
-  }
-  return -1;
-}
-
 int DefaultSceneIndex(engine::Context& context) {
+  auto& scenes = context.Get<engine::SceneManager>();
   for (std::string_view name : {"boot", "game", "drive"}) {
-    const int index = FindSceneIndex(context, name);
+    const int index = scenes.SceneIndexOf(name);
     if (index >= 0) return index;
   }
-  auto& scenes = context.Get<engine::SceneManager>();
   const int count = scenes.sceneCountInBuildSettings();
   for (int i = 0; i < count; ++i) {
     if (!scenes.IsEmptySlot(i)) return i;
@@ -91,4 +77,4 @@ int DefaultSceneIndex(engine::Context& context) {
   return 0;
 }
 
-}  // namespace towline::app
+}  // namespace towline
