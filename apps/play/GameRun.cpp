@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
+#include <limits>
+#include <type_traits>
 
 #include <SDL2/SDL.h>
 #include "game/GameSetup.h"
@@ -20,8 +22,8 @@
 #include "engine/services/Store.h"
 #include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
-#include "game/interface/ColliderRaycastButton.h"
-#include "game/truck/DriveFixture.h"
+#include "game/foundation/RunEvents.h"
+#include "game/truck/DriveReport.h"
 
 namespace towline::app {
 namespace {
@@ -54,10 +56,20 @@ std::vector<ScriptStep> DemonstrationSteps() {
           {4.0, ScriptAction::Quit, x, y, 0}};
 }
 
-std::string Fixed(double v, int digits) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", digits, v);
-  return buffer;
+nlohmann::json FieldsOf(const RunEvent& e) {
+  nlohmann::json fields = nlohmann::json::object();
+  for (const RunField& f : e.fields) {
+    std::visit(
+        [&](const auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string_view>) {
+            fields[std::string(f.name)] = std::string(v);
+          } else {
+            fields[std::string(f.name)] = v;
+          }
+        },
+        f.value.value());
+  }
+  return fields;
 }
 
 }  // namespace
@@ -68,7 +80,10 @@ GameRun::~GameRun() {
   // The layer frees GL objects with the host's context current.
   interface_.reset();
   host_.reset();
+  narration_.reset();
   if (!context_) return;
+  context_->RemoveHook(frameHook_);
+  if (auto* events = context_->Find<RunEvents>()) events->Unsubscribe(readerId_);
   // The context's log sink writes into this run: the context goes first.
   context_->DestroyAllImmediate();
   context_.reset();
@@ -108,6 +123,15 @@ bool GameRun::Prepare(bool window, std::string& error) {
   ctx.log().AddSink([this](const engine::LogEntry& e) {
     if (e.level == engine::LogLevel::Error) lastError_ = e.message;
   });
+  readerId_ = ctx.Get<RunEvents>().Subscribe([this](const RunEvent& e) { Read(e); });
+  // First of every frame: what was reported since the last one belongs to it.
+  frameHook_ = ctx.AddHook(
+      engine::Phase::FrameBegin,
+      [this] {
+        inFrame_ = true;
+        EmitWaiting();
+      },
+      std::numeric_limits<int>::min());
   ctx.Get<engine::Input>().OnTouch.Add([this](const engine::Touch& t) { TraceTouch(t); });
   if (window) {
     std::string why;
@@ -130,7 +154,10 @@ bool GameRun::Prepare(bool window, std::string& error) {
   if (!options_.screenshot.empty() && !haveScript_ && !options_.seconds && !options_.frames)
     options_.frames = 1;
   demonstration_ = IsHeadless() && !haveScript_ && !options_.seconds && !options_.frames;
-  if (demonstration_) steps = DemonstrationSteps();
+  if (demonstration_) {
+    steps = DemonstrationSteps();
+    narration_ = std::make_unique<DriveNarration>(ctx);
+  }
   SetSteps(std::move(steps));
 
   if (!options_.dataDir.empty())
@@ -152,16 +179,17 @@ bool GameRun::Prepare(bool window, std::string& error) {
 
   auto& scenes = ctx.Get<engine::SceneManager>();
   if (!PickScene(error)) return false;
+  const std::string sceneName = std::filesystem::path(scenes.ScenePath(sceneIndex_)).stem();
+  RunEvents::Report(ctx, "start",
+                    {{"scene", sceneIndex_},
+                     {"sceneName", sceneName},
+                     {"seed", options_.seed},
+                     {"headless", IsHeadless()}});
   if (const auto loaded = scenes.LoadSceneNow(sceneIndex_); !loaded) {
     error = "scene " + std::to_string(sceneIndex_) + " did not load: " + loaded.error;
     return false;
   }
-  WatchButtons();
-  WatchDrive();
-  Emit("start", {{"scene", sceneIndex_},
-                 {"sceneName", scenes.activeSceneName()},
-                 {"seed", options_.seed},
-                 {"headless", IsHeadless()}});
+  EmitWaiting();
   return true;
 }
 
@@ -197,27 +225,23 @@ void GameRun::SetSteps(std::vector<ScriptStep> steps) {
   player_ = std::make_unique<ScriptPlayer>(std::move(steps));
 }
 
-void GameRun::WatchButtons() {
-  for (ColliderRaycastButton* button : context_->FindObjectsOfType<ColliderRaycastButton>(true)) {
-    const std::string name = button->name();
-    button->onClick.AddListener(*button, [this, name] {
-      pending_.emplace_back("button_click", nlohmann::json{{"name", name}});
-      Note("tap on " + name);
-    });
+void GameRun::Read(const RunEvent& e) {
+  if (!inFrame_) {
+    waiting_.emplace_back(std::string(e.name), FieldsOf(e));
+    return;
   }
+  Emit(std::string(e.name), FieldsOf(e));
 }
 
-void GameRun::WatchDrive() {
-  DriveFixture* fixture = context_->FindObjectOfType<DriveFixture>(true);
-  if (fixture == nullptr || !demonstration_) return;
-  fixture->Drive().OnStartMove.Add(*fixture, [this] { Note("the truck drives off"); });
-  fixture->Drive().OnStopMove.Add(*fixture, [this] { Note("the truck brakes"); });
+void GameRun::EmitWaiting() {
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& [ev, fields] : waiting) Emit(ev, std::move(fields));
 }
 
-void GameRun::Note(const std::string& line) {
-  if (!demonstration_) return;
-  const engine::Context& ctx = *context_;
-  report_ += Fixed(ctx.time().time(), 2) + " s  " + line + "\n";
+void GameRun::RunOneFrame() {
+  host_->RunFrame();
+  inFrame_ = false;
 }
 
 void GameRun::TraceTouch(const engine::Touch& touch) {
@@ -230,13 +254,13 @@ void GameRun::TraceTouch(const engine::Touch& touch) {
     return std::round(scaled * 100.0) / 100.0;
   };
   const bool down = touch.phase == engine::TouchPhase::Began;
-  Emit(down ? "touch_down" : "touch_up",
-       {{"x", reference(touch.position.x, screen.width(), engine::Screen::kHeadlessWidth)},
-        {"y", reference(touch.position.y, screen.height(), engine::Screen::kHeadlessHeight)},
-        {"finger", touch.fingerId},
-        {"space", kReferenceSpace}});
+  RunEvents::Report(
+      ctx, down ? "touch_down" : "touch_up",
+      {{"x", reference(touch.position.x, screen.width(), engine::Screen::kHeadlessWidth)},
+       {"y", reference(touch.position.y, screen.height(), engine::Screen::kHeadlessHeight)},
+       {"finger", touch.fingerId},
+       {"space", kReferenceSpace}});
   lastTouch_ = ctx.time().unscaledTime();
-  Note("finger " + std::to_string(touch.fingerId) + (down ? " down" : " up"));
 }
 
 void GameRun::Emit(const std::string& ev, nlohmann::json fields) {
@@ -269,41 +293,25 @@ void GameRun::Deliver(const ScriptStep& step) {
       ctx.Get<engine::Input>().PointerUp(step.finger, at);
       break;
     case ScriptAction::Pause:
+      RunEvents::Report(ctx, "pause");
       ctx.RaiseApplicationPause(true);
-      pending_.emplace_back("pause", nlohmann::json::object());
       break;
     case ScriptAction::Resume:
+      RunEvents::Report(ctx, "resume");
       ctx.RaiseApplicationPause(false);
-      pending_.emplace_back("resume", nlohmann::json::object());
       break;
     case ScriptAction::FocusLost:
+      RunEvents::Report(ctx, "focus_lost");
       ctx.RaiseApplicationFocus(false);
-      pending_.emplace_back("focus_lost", nlohmann::json::object());
       break;
     case ScriptAction::FocusGained:
+      RunEvents::Report(ctx, "focus_gained");
       ctx.RaiseApplicationFocus(true);
-      pending_.emplace_back("focus_gained", nlohmann::json::object());
       break;
     case ScriptAction::Quit:
       quitAsked_ = true;
       break;
   }
-}
-
-void GameRun::Sample() {
-  const DriveFixture* fixture = context_->FindObjectOfType<DriveFixture>(true);
-  if (fixture == nullptr) return;
-  const SplineMoveModule& drive = fixture->Drive();
-  const engine::SplineFollower* follower = drive._splineController.Get();
-  const nlohmann::json sample{{"speed", drive.Speed()},
-                              {"pos", follower != nullptr ? follower->AbsolutePosition() : 0.0f},
-                              {"tf", drive.TF()},
-                              {"isMove", drive.IsMove()},
-                              {"isAutoMove", drive.IsAutoMove()}};
-  topSpeed_ = std::max(topSpeed_, static_cast<double>(drive.Speed()));
-  if (sample == lastSample_) return;
-  lastSample_ = sample;
-  Emit("truck", sample);
 }
 
 std::string GameRun::StopReason() const {
@@ -337,7 +345,7 @@ bool GameRun::LastFrameAhead() const {
 bool GameRun::SaveScreenshot(std::string& error) {
   if (!captureAsked_) {
     context_->Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
-    host_->RunFrame();
+    RunOneFrame();
   }
   if (context_->Get<engine::RenderSystem>().savedCaptures() > 0) return true;
   error = "could not save the screenshot '" + options_.screenshot + "'" +
@@ -356,42 +364,31 @@ bool GameRun::Run(std::string& error) {
       ctx.Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
       captureAsked_ = true;
     }
-    host_->RunFrame();
-    for (auto& [ev, fields] : pending_) Emit(ev, std::move(fields));
-    pending_.clear();
-    Sample();
+    RunOneFrame();
   }
   if (reason.empty()) reason = StopReason();
   if (capture && !SaveScreenshot(error)) return false;
   // A host that stopped (window closed, stop signal) raised the quit itself.
   if (host_->Running()) ctx.RaiseApplicationQuit();
-  nlohmann::json quit{{"frames", ctx.time().frameCount()}, {"reason", reason}};
+  const std::int64_t frames = ctx.time().frameCount();
   // Script input the run ended before applying: steps not yet due and
   // events the input still held.
   const std::size_t dropped = player_->Remaining() + PendingInput();
-  if (haveScript_ && dropped > 0) quit["dropped"] = dropped;
-  Emit("quit", quit);
+  if (haveScript_ && dropped > 0) {
+    RunEvents::Report(ctx, "quit", {{"frames", frames}, {"reason", reason}, {"dropped", dropped}});
+  } else {
+    RunEvents::Report(ctx, "quit", {{"frames", frames}, {"reason", reason}});
+  }
+  EmitWaiting();
+  // Nothing after the quit: teardown reports stay out of the trace.
+  ctx.Get<RunEvents>().Unsubscribe(readerId_);
   if (std::string why; !trace_.Close(why)) {
     error = "could not write the trace '" + options_.trace + "': " + why;
     return false;
   }
-  if (demonstration_) {
-    const DriveFixture* fixture = ctx.FindObjectOfType<DriveFixture>(true);
-    std::ostringstream out;
-    out << "towline: a short drive on scene " << sceneIndex_ << " ("
-        << ctx.Get<engine::SceneManager>().activeSceneName() << ")\n"
-        << report_;
-    if (fixture != nullptr) {
-      out << "top speed " << Fixed(topSpeed_, 2) << ", distance driven "
-          << Fixed(fixture->Drive()._splineController
-                       ? fixture->Drive()._splineController->AbsolutePosition()
-                       : 0.0f,
-                   2)
-          << " m in " << ctx.time().frameCount() << " frames\n";
-    } else {
-      out << "no drive in this scene; ran " << ctx.time().frameCount() << " frames\n";
-    }
-    report_ = out.str();
+  if (narration_) {
+    report_ = "towline: a short drive on scene " + std::to_string(sceneIndex_) + " (" +
+              ctx.Get<engine::SceneManager>().activeSceneName() + ")\n" + narration_->Text();
   }
   return true;
 }

@@ -14,11 +14,12 @@
 //   traced. A script run without a limit does not end while the input still
 //   holds events it was handed; a run that ends before applying its script
 //   says how many steps and events it dropped ("dropped" in "quit").
-// - Trace events: "start" (scene, seed), "touch_down" / "touch_up" (x, y,
-//   finger), "pause", "resume", "focus_lost", "focus_gained",
-//   "button_click" (name), "truck" samples (speed, pos, tf, isMove,
-//   isAutoMove; in each frame in which one of them changed) and "quit"
-//   (frames, reason).
+// - The trace is the run's events (game/foundation/RunEvents.h), each with
+//   the frame that saw it: the runner's own ("start", touches, the script's
+//   pause and focus steps, "quit") and every one the game reports. One
+//   reported between frames (a script step, a pause raised by the host, the
+//   first scene's load) belongs to the frame after it. docs/trace.md lists
+//   them.
 // - It ends after `--frames` frames or `--seconds` seconds of game time
 //   (the first reached), at a script's "quit" step, one second after the
 //   script's last step and last applied touch when neither limit is given,
@@ -42,7 +43,8 @@
 //   once the new one is complete, and a path that is not a regular file is
 //   refused before the run.
 // - Headless with no limit and no script, it plays a short demonstration
-//   (hold, release, tap) and prints what happened.
+//   (hold, release, tap) and prints what happened (the game's account of
+//   the drive).
 #pragma once
 
 #include <functional>
@@ -63,8 +65,9 @@ struct Touch;
 }  // namespace engine
 
 namespace towline {
-class DriveFixture;
-}
+class DriveNarration;
+struct RunEvent;
+}  // namespace towline
 
 namespace towline::app {
 
@@ -100,18 +103,17 @@ class GameRun {
   const std::string& WindowFailure() const { return windowFailure_; }
 
  private:
-  void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+  void Read(const RunEvent& e);
+  void Emit(const std::string& ev, nlohmann::json fields);
+  void EmitWaiting();
+  void RunOneFrame();
   void TraceTouch(const engine::Touch& touch);
   bool PickScene(std::string& error);
   void Deliver(const ScriptStep& step);
-  void Sample();
-  void WatchButtons();
-  void WatchDrive();
   std::string StopReason() const;
   std::size_t PendingInput() const;
   bool LastFrameAhead() const;
   bool SaveScreenshot(std::string& error);
-  void Note(const std::string& line);
 
   Options options_;
   std::unique_ptr<engine::Context> context_;
@@ -121,7 +123,12 @@ class GameRun {
   Trace trace_;
   bool keepRecords_ = false;
   std::vector<nlohmann::json> records_;
-  std::vector<std::pair<std::string, nlohmann::json>> pending_;
+  // Events reported between frames, for the next frame.
+  std::vector<std::pair<std::string, nlohmann::json>> waiting_;
+  bool inFrame_ = false;
+  int frameHook_ = 0;
+  std::uint64_t readerId_ = 0;
+  std::unique_ptr<DriveNarration> narration_;
   std::unique_ptr<ScriptPlayer> player_;
   double scriptEnd_ = 0.0;
   // Real time of the last touch the input applied.
@@ -133,9 +140,7 @@ class GameRun {
   bool captureAsked_ = false;
   int sceneIndex_ = -1;
   std::string lastError_;
-  nlohmann::json lastSample_;
   std::string report_;
-  double topSpeed_ = 0.0;
 };
 
 }  // namespace towline::app

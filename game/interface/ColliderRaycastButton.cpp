@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/foundation/RunEvents.h"
 
 namespace towline {
 
@@ -50,6 +51,7 @@ void ColliderRaycastButton::CastAt(const engine::Vector2& screen) {
     if (collider == nullptr || collider->GetComponent<ColliderRaycastButton>() == nullptr) continue;
     if (collider != SelfCollider.Get()) return;
     engine::Ref<ColliderRaycastButton> self(this);
+    RunEvents::Report(*this, "button_click", {{"name", name()}});
     onClick.Invoke(Ctx());
     if (self.IsAlive()) OnClick();
     return;

@@ -7,7 +7,8 @@
 // and walks every hit, nearest to the camera first. Hits on objects without
 // a collider button are passed over; the first hit on a collider button
 // decides: when its collider is this button's `SelfCollider`, the click list
-// runs and then `OnClick()`. So of several buttons on one ray only the
+// runs and then `OnClick()`; the run's events get "button_click" (the
+// object's name) first. So of several buttons on one ray only the
 // nearest clicks, and plain colliders in front do not shield it. The
 // interactable switch is not consulted.
 //
