@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::animtest {
 

@@ -1,7 +1,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraRig.h"
 #include "engine/input/Screen.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

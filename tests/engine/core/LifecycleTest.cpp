@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

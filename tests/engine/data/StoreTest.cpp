@@ -14,8 +14,8 @@
 
 #include "engine/data/Clock.h"
 #include "engine/data/KeyValueStore.h"
-#include "engine/testing/EngineFixture.h"
 #include "tests/engine/data/FailingVfs.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::test {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/haptics/Haptics.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 #include "engine/data/SceneBuilder.h"
 #include "engine/particles/ParticleComponents.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

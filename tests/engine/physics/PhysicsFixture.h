@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 

@@ -6,8 +6,8 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/TweenManager.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -11,9 +11,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Graphic.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

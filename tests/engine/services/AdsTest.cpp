@@ -4,7 +4,7 @@
 
 #include "engine/services/Ads.h"
 #include "engine/services/Platform.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "engine/services/Localization.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/services/RemoteSettings.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

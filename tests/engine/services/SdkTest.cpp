@@ -13,7 +13,7 @@
 #include "engine/services/Sdk.h"
 #include "engine/services/ServiceOptions.h"
 #include "engine/services/Store.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -4,10 +4,10 @@
 #include "engine/spline/SplineComponents.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineMeshGenerator.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/PathTween.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/tween/TweenComponents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/spline/Spline.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 

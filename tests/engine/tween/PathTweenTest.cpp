@@ -1,5 +1,5 @@
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/PathTween.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/Tween.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

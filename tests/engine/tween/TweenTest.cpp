@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -6,10 +6,10 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

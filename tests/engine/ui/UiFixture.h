@@ -6,11 +6,11 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::testing {
 

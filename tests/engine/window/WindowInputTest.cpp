@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/window/WindowHost.h"
 #include "engine/window/WindowInput.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/services/Analytics.h"
 #include "engine/services/Progress.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

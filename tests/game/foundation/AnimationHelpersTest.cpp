@@ -4,9 +4,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/TweenManager.h"
 #include "game/foundation/Extansions.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

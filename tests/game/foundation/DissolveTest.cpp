@@ -2,8 +2,8 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/foundation/Extansions.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

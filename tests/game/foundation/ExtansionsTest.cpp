@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
 #include "game/foundation/DebugX.h"
 #include "game/foundation/Interval.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/foundation/AnimationHelpers.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/data/KeyValueStore.h"
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline::testing {
 

@@ -6,9 +6,9 @@
 #include "engine/data/AssetRegistry.h"
 #include "engine/services/Localization.h"
 #include "engine/services/RemoteSettings.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "game/foundation/LocalisationKeys.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

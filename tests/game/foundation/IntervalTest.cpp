@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/testing/EngineFixture.h"
 #include "game/foundation/RunEvents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Gui.h"
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/AppComponents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/interface/ColliderRaycastButton.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

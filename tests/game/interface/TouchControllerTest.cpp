@@ -1,11 +1,11 @@
 // The touch surface: finger counting, the one-shots, the delivery switch and
 // the count resets, through real pointer events on a canvas.
 #include "engine/input/Input.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/interface/TouchController.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/levels/Obstacle.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

@@ -10,13 +10,13 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/spline/SplineComponents.h"
-#include "engine/testing/EngineFixture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
 #include "game/levels/LevelsComponents.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

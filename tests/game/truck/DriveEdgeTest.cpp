@@ -3,7 +3,7 @@
 // junction selector.
 #include "engine/tween/TweenManager.h"
 #include "game/truck/WaySelectModule.h"
-#include "tests/game/truck/DriveFixture.h"
+#include "tests/game/truck/DriveTest.h"
 
 namespace towline {
 namespace {

@@ -5,10 +5,10 @@
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/GameSetup.h"
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/CollectableCar.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {

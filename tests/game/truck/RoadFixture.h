@@ -9,8 +9,8 @@
 #include "engine/core/Context.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineFollower.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/truck/TruckComponents.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline::testing {
 

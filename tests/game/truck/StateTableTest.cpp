@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "tests/game/truck/DriveFixture.h"
+#include "tests/game/truck/DriveTest.h"
 
 namespace towline {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineFollower.h"
-#include "engine/testing/EngineFixture.h"
 #include "game/truck/SplineMoveModule.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline::testing {
 
