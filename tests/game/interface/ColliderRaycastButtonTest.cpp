@@ -3,6 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "game/foundation/RunEvents.h"
 #include "game/interface/ColliderRaycastButton.h"
 #include "tests/support/EngineFixture.h"
 
@@ -49,7 +50,11 @@ class ColliderRaycastButtonTest : public engine::testing::EngineFixture {
   std::vector<std::string> order;
 };
 
+// The run's events hear of the click before its list runs.
 TEST_F(ColliderRaycastButtonTest, TapOverClicksListThenOnClickAndTapBesideDoesNot) {
+  ctx.Get<RunEvents>().Subscribe([this](const RunEvent& e) {
+    order.push_back(std::string(e.name) + " " + std::string(e.Text("name")));
+  });
   MakeCamera();
   CountingButton& button = ButtonOn(Box("crate", 10.0f));
   Frames(1);
@@ -57,7 +62,7 @@ TEST_F(ColliderRaycastButtonTest, TapOverClicksListThenOnClickAndTapBesideDoesNo
   EXPECT_EQ(button.clicks, 0);
   Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
   EXPECT_EQ(button.clicks, 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"crate list"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"button_click crate", "crate list"}));
 }
 
 TEST_F(ColliderRaycastButtonTest, OnlyTheNearestButtonOnTheRayClicksAndPlainCollidersDoNotShield) {
