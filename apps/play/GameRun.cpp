@@ -6,7 +6,6 @@
 #include <limits>
 #include <type_traits>
 
-#include <SDL2/SDL.h>
 #include "game/GameSetup.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -17,7 +16,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/services/Platform.h"
 #include "engine/services/ServiceOptions.h"
 #include "engine/services/Store.h"
 #include "engine/window/InterfaceLayer.h"
@@ -164,11 +162,7 @@ bool GameRun::Prepare(bool window, std::string& error) {
     ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);
   engine::UseEngineStore(ctx);
   engine::ApplyServiceOptions(ctx, services);
-  if (!IsHeadless()) {
-    ctx.Get<engine::AudioSystem>().OpenMixer();
-    ctx.Get<engine::Platform>().SetUrlOpener(
-        [](const std::string& url) { SDL_OpenURL(url.c_str()); });
-  }
+  if (!IsHeadless()) ctx.Get<engine::AudioSystem>().OpenMixer();
   // Scripted or offline ads resolve on their own; otherwise the player
   // answers each ad on the stand-in panel.
   if (interface_ && !services.ads && !services.offline) interface_->services().PresentAll();

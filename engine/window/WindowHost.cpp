@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/services/Platform.h"
 
 namespace engine {
 namespace {
@@ -115,10 +116,15 @@ bool WindowHost::Init(const WindowSettings& settings, std::string& error) {
   context_.app().SetHeadless(false);
   context_.Get<RenderSystem>().AttachBackend(renderer_.get());
   inputSource_ = &context_.Get<Input>().AddSource<WindowInputSource>();
+  context_.Get<Platform>().SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+  urlOpenerSet_ = true;
   return true;
 }
 
 WindowHost::~WindowHost() {
+  if (auto* platform = context_.Find<Platform>(); platform && urlOpenerSet_) {
+    platform->SetUrlOpener(nullptr);
+  }
   if (auto* render = context_.Find<RenderSystem>();
       render && render->backend() == renderer_.get()) {
     render->AttachBackend(nullptr);

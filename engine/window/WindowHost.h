@@ -24,6 +24,8 @@
 // - Drawing: the host attaches its GL back end to the context's
 //   RenderSystem, clears the frame, runs it (the Draw step draws, screen
 //   captures are read at the frame's end) and shows it.
+// - URLs the game opens (the services' Platform) go to the desktop while the
+//   window is open; without it they are only recorded.
 //
 // The context must outlive the host. Only one window host may exist at a
 // time per process.
@@ -128,6 +130,7 @@ class WindowHost final : public Host {
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   bool videoStarted_ = false;
+  bool urlOpenerSet_ = false;
   std::unique_ptr<GlRenderer> renderer_;
   WindowInputTranslator translator_;
   std::vector<WindowInputEvent> inputScratch_;
