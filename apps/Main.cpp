@@ -39,6 +39,7 @@ void SayHowItRuns(const towline::app::GameRun& run) {
 
 int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  towline::app::UseTowlineAssets();
   towline::app::Options options;
   std::string error;
   if (!towline::app::ParseOptions(args, options, error)) return Fail(error);

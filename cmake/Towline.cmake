@@ -56,12 +56,13 @@ endfunction()
 
 # towline_test(name [EXCEPT file ...] DEPS ...): a GoogleTest binary of every
 # *.cpp of the calling folder (but the ones named), whose cases ctest lists
-# one by one.
+# one by one. Its contexts find assets/ through TOWLINE_SOURCE_DIR.
 function(towline_test name)
   cmake_parse_arguments(ARG "" "" "EXCEPT;DEPS" ${ARGN})
   towline_test_sources(sources EXCEPT ${ARG_EXCEPT})
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestAssets.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} towline_engine_data GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   towline_warnings(${name})
   # Stored progress goes to the build tree, never the user's own data.

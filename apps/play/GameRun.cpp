@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <type_traits>
@@ -10,6 +11,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/StopSignal.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/Files.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
@@ -71,6 +73,24 @@ nlohmann::json FieldsOf(const RunEvent& e) {
 }
 
 }  // namespace
+
+void UseTowlineAssets() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> candidates;
+  if (const char* source = std::getenv("TOWLINE_SOURCE_DIR"); source != nullptr && *source)
+    candidates.push_back(fs::path(source) / "assets");
+  std::error_code ec;
+  if (const fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec)
+    candidates.push_back(exe.parent_path() / "assets");
+  candidates.push_back(fs::path(TOWLINE_SOURCE_ROOT) / "assets");
+  for (const fs::path& p : candidates) {
+    if (fs::is_directory(p, ec)) {
+      engine::SetDefaultAssetRoot(p);
+      return;
+    }
+  }
+  engine::SetDefaultAssetRoot("assets");
+}
 
 GameRun::GameRun(Options options) : options_(std::move(options)) {}
 
@@ -158,6 +178,7 @@ bool GameRun::Prepare(bool window, std::string& error) {
   }
   SetSteps(std::move(steps));
 
+  ctx.Get<engine::KeyValueStore>().SetApplicationName("towline");
   if (!options_.dataDir.empty())
     ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);
   engine::UseEngineStore(ctx);

@@ -71,6 +71,12 @@ struct RunEvent;
 
 namespace towline::app {
 
+// The binary's asset root, for every context made from now on: the first
+// that exists of $TOWLINE_SOURCE_DIR/assets, "assets" beside the binary and
+// the source tree's assets, else "assets" in the working directory. Called
+// once at start-up.
+void UseTowlineAssets();
+
 class GameRun {
  public:
   explicit GameRun(Options options);

@@ -50,6 +50,7 @@ void AddBoxes(engine::Context& ctx) {
 }
 
 void BM_DriveScene500Boxes(benchmark::State& state) {
+  towline::app::UseTowlineAssets();
   towline::app::Options options;
   options.fpsUnlimited = true;
   {

@@ -10,23 +10,25 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+fs::path& ApplicationRoot() {
+  static fs::path root;
+  return root;
+}
+
+}  // namespace
+
+void SetDefaultAssetRoot(fs::path root) { ApplicationRoot() = std::move(root); }
+
 fs::path DefaultAssetRoot() {
+  if (!ApplicationRoot().empty()) return ApplicationRoot();
   std::error_code ec;
-  if (const char* source = std::getenv("TOWLINE_SOURCE_DIR"); source != nullptr && *source) {
-    const fs::path p = fs::path(source) / "assets";
-    if (fs::is_directory(p, ec)) return p;
-  }
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const fs::path p = exe.parent_path() / "assets";
     if (fs::is_directory(p, ec)) return p;
   }
-#ifdef TOWLINE_SOURCE_ROOT
-  {
-    const fs::path p = fs::path(TOWLINE_SOURCE_ROOT) / "assets";
-    if (fs::is_directory(p, ec)) return p;
-  }
-#endif
   return fs::path("assets");
 }
 

@@ -17,9 +17,9 @@
 // - A load either succeeds with everything it references, or leaves no
 //   asset behind that it loaded.
 //
-// The root defaults to, in order: $TOWLINE_SOURCE_DIR/assets, "assets" next
-// to the running binary, the source tree's assets, and "assets" in the
-// working directory (the first that exists).
+// The root defaults to the one the application names (`SetDefaultRoot`, for
+// every registry made afterwards), else "assets" next to the running binary
+// when it exists, else "assets" in the working directory.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +38,9 @@
 namespace engine {
 
 std::filesystem::path DefaultAssetRoot();
+// The application's asset root for registries made from now on (empty: the
+// search above). Set once at start-up, before any context is made.
+void SetDefaultAssetRoot(std::filesystem::path root);
 
 class AssetRegistry : public Service {
  public:

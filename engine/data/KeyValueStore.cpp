@@ -248,15 +248,27 @@ void KeyValueStore::SetApplicationName(std::string name) {
   application_ = std::move(name);
 }
 
+namespace {
+
+std::string ProgramName() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const std::string name = ec ? std::string() : exe.filename().string();
+  return name.empty() ? std::string("program") : name;
+}
+
+}  // namespace
+
 fs::path KeyValueStore::DataDirectory() const {
   if (!directory_.empty()) return directory_;
+  const std::string application = application_.empty() ? ProgramName() : application_;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-    return fs::path(xdg) / application_;
+    return fs::path(xdg) / application;
   }
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return fs::path(home) / ".local" / "share" / application_;
+    return fs::path(home) / ".local" / "share" / application;
   }
-  return fs::path(".") / application_;
+  return fs::path(".") / application;
 }
 
 fs::path KeyValueStore::FilePath() const { return DataDirectory() / "store.sqlite"; }

@@ -10,8 +10,9 @@
 //   beyond the float range, an unknown type) reads as missing, with a warning.
 // - The file is "<data dir>/store.sqlite". The data directory is the one
 //   given (`SetDataDirectory`, the host's --data-dir), else
-//   $XDG_DATA_HOME/<application>, else ~/.local/share/<application>. It is
-//   opened on first use.
+//   $XDG_DATA_HOME/<application>, else ~/.local/share/<application>, where
+//   the application's name is the one set (`SetApplicationName`), else the
+//   running program's file name. It is opened on first use.
 // - Only a file that is not a sound store is set aside: one SQLite reports as
 //   not a database or corrupt, or one holding anything this store did not
 //   make (another table, a kv view or a kv table of another shape, a trigger,
@@ -105,7 +106,7 @@ class KeyValueStore : public Service {
 
   Context& context_;
   std::filesystem::path directory_;
-  std::string application_ = "towline";
+  std::string application_;
   bool opened_ = false;
   // `values_` came from the file (with changes since), not from nothing.
   bool loaded_ = false;

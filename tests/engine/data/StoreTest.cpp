@@ -449,13 +449,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedStoreTest,
                                            LockCase{"RollbackJournal", "DELETE", false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The application's name is the running program's until one is set.
 TEST_F(StoreTest, DefaultDirectoryFollowsXdg) {
   Context ctx;
   auto& s = ctx.Get<KeyValueStore>();
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string saved = old != nullptr ? old : "";
   ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-  EXPECT_EQ(s.DataDirectory(), fs::path("/tmp/xdg-test/towline"));
+  EXPECT_EQ(s.DataDirectory(),
+            fs::path("/tmp/xdg-test") / fs::read_symlink("/proc/self/exe").filename());
   s.SetApplicationName("other");
   EXPECT_EQ(s.FilePath(), fs::path("/tmp/xdg-test/other/store.sqlite"));
   if (old != nullptr) {
