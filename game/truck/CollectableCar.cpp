@@ -7,6 +7,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "game/foundation/AdController.h"
 #include "game/foundation/Extansions.h"
+#include "game/levels/Obstacle.h"
 #include "game/truck/ObjectSwitch.h"
 
 namespace towline {
@@ -40,6 +41,14 @@ void CollectableCar::Start() {
   if (CarButton* button = carButton.Get()) {
     button->OnCarClick.Add(*this, [this] { OnClick.Invoke(); });
   }
+  if (BaseTrigger* trigger = Trigger.Get()) {
+    trigger->OnEnter.Add(*this, [this](engine::Collider& other) { OnContact(other); });
+  }
+}
+
+void CollectableCar::OnContact(engine::Collider& other) {
+  if (auto* obstacle = other.GetComponent<Obstacle>()) EnterObstacle(*obstacle, other);
+  if (auto* hummock = FindRoadObject<Hummock>(other, "Hummock")) OnEnterHummock.Invoke(*hummock);
 }
 
 void CollectableCar::UpdateCarIcon() {
@@ -177,6 +186,10 @@ void CollectableCar::SetActiveSpline(bool active) {
   if (Controller) Controller->SetEnabled(active);
 }
 
+void CollectableCar::SetActiveTrigger(bool active) {
+  if (Trigger) Trigger->SetEnabled(active);
+}
+
 void CollectableCar::ResetLocalPos() {
   if (engine::Transform* body = CarBase.Get(); body != nullptr && body->parent() == &transform()) {
     body->SetLocalPosition(engine::Vector3(0.0f));
@@ -222,6 +235,7 @@ void CollectableCar::Push(const engine::Vector3& direction, float rotateMultipli
     body->isKinematic = false;
     body->useGravity = true;
   }
+  if (Trigger) Trigger->gameObject().SetActive(false);
   StartRoutine(AddForceRoutine(direction, rotateMultiplicator));
 }
 

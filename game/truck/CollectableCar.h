@@ -19,8 +19,11 @@
 //  - The destroy after `ThrowOut` dies with the car.
 //  - `TF` without a spline is 0.
 //  - Unset references are skipped.
-// Contacts (obstacles, bumps) reach the car through `EnterObstacle` and
-// `EnterHummock`, called by whoever watches its contact trigger.
+// The contact trigger (`Trigger`, on a child object: a knock-off switches
+// that object off) is watched from the car's start: a collider carrying an
+// `Obstacle` gives the crash sound, `OnCollide` and the crash particles; one
+// tagged "Hummock" with its `Hummock` raises `OnEnterHummock`. The bump's own
+// reaction (sound and clip) is `EnterHummock`, run by whoever handles it.
 #pragma once
 
 #include <functional>
@@ -35,6 +38,7 @@
 #include "engine/spline/SplineFollower.h"
 #include "engine/tween/PathTween.h"
 #include "game/foundation/Sound.h"
+#include "game/levels/BaseTrigger.h"
 #include "game/truck/CarButton.h"
 #include "game/truck/CarIcon.h"
 #include "game/truck/CarVisualModule.h"
@@ -82,6 +86,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
   void ConnectTo(CollectableCar* car, bool connectionCarIsHead);
   void SetSpline(engine::Spline* spline, bool setNearestPosition);
   void SetActiveSpline(bool active);
+  void SetActiveTrigger(bool active);
   void ResetLocalPos();
   void SetRotation(bool inStack);
   void AddCarAnimation(engine::Transform* defaultCarsParent);
@@ -122,6 +127,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
     v.Field("_visualModule", _visualModule);
     v.Field("_length", _length);
     v.Field("OffsetFromConnectedCar", OffsetFromConnectedCar);
+    v.Field("Trigger", Trigger);
     v.Field("CarBase", CarBase);
     v.Field("GenerateSkinOnStart", GenerateSkinOnStart);
     v.Field("SelfRigidbody", SelfRigidbody);
@@ -151,6 +157,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
   engine::Ref<CarVisualModule> _visualModule;
   float _length = 0.01f;
   float OffsetFromConnectedCar = 0.0f;
+  engine::Ref<BaseTrigger> Trigger;
   engine::Ref<engine::Transform> CarBase;
   bool GenerateSkinOnStart = true;
   engine::Ref<engine::RigidBody> SelfRigidbody;
@@ -183,6 +190,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
   void InvokeOnChangePrice(int moneyAmount) { OnChangePrice.Invoke(moneyAmount); }
 
  private:
+  void OnContact(engine::Collider& other);
   engine::Routine CorrectPositionRoutine();
   engine::Routine AddForceRoutine(engine::Vector3 direction, float rotateMultiplicator);
   float TargetBehind(const CollectableCar& leader) const;

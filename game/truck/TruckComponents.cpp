@@ -8,6 +8,7 @@
 #include "game/truck/CarIcon.h"
 #include "game/truck/CarSkin.h"
 #include "game/truck/CarVisualModule.h"
+#include "game/truck/CarsStack.h"
 #include "game/truck/CollectableCar.h"
 #include "game/truck/CollectebleTruck.h"
 #include "game/truck/DeformablePart.h"
@@ -16,6 +17,7 @@
 #include "game/truck/LookAtCamera.h"
 #include "game/truck/PlayerCounter.h"
 #include "game/truck/RvCharAnimator.h"
+#include "game/truck/TriggerModule.h"
 #include "game/truck/WaySelectModule.h"
 
 namespace towline {
@@ -89,6 +91,13 @@ void RegisterCarComponents(engine::ComponentRegistry& registry) {
   registry.Register<RvCharAnimator>("RvCharAnimator");
 }
 
+void RegisterStackComponents(engine::ComponentRegistry& registry) {
+  registry.Register<CarsStack>("CarsStack");
+  registry.Register<StackCounter>("StackCounter");
+  registry.Register<TriggerModule>("TriggerModule");
+  registry.Register<CarCollectTriggerModule>("CarCollectTriggerModule");
+}
+
 void RegisterCarOperations(engine::Operations& ops) {
   ops.Register<CollectableCar>("ShowRvForUnlimitedCapacity", [](CollectableCar& c, const Arg&) {
     c.ShowRvForUnlimitedCapacity();
@@ -108,6 +117,7 @@ void RegisterTruckComponents(engine::Context& context) {
   registry.Register<WaySelectModule>("WaySelectModule");
   registry.Register<DriveFixture>("DriveFixture");
   RegisterCarComponents(registry);
+  RegisterStackComponents(registry);
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<WaySelectModule>("SetWayIndex",

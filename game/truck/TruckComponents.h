@@ -7,7 +7,8 @@
 namespace towline {
 
 // WaySelectModule, DriveFixture, the camera-facing counters and rings, the
-// cars with their looks and presses, and the money body.
+// cars with their looks and presses, the money body, the towed stack with its
+// counter, and the truck's trigger volumes.
 void RegisterTruckComponents(engine::Context& context);
 
 }  // namespace towline
