@@ -166,13 +166,8 @@ CollectableCar* CarsStack::FrontCar() const {
 
 // ---- hooking ----
 
-bool CarsStack::IsAwaitingVideo(const CollectableCar& car) const {
-  const AdController* ads = AdController::Instance();
-  return _awaitingVideo.Get() == &car && ads != nullptr && ads->RewardInProcess(kVipAd);
-}
-
 void CarsStack::AddCar(CollectableCar& carToAdd, bool isPlayCarAnimation, Action onAdd) {
-  if (&carToAdd == this || IndexOf(carToAdd) >= 0 || IsAwaitingVideo(carToAdd)) return;
+  if (&carToAdd == this || IndexOf(carToAdd) >= 0) return;
   if (Count() >= _maxCount && !_isBonusMechanic && !Unlimited && !carToAdd.IsRv()) {
     UpdateCounter(true);
     return;
@@ -192,14 +187,12 @@ void CarsStack::RequestVipVideo(CollectableCar& car, bool isPlayCarAnimation, Ac
                         " does not join");
     return;
   }
-  if (ads->RewardInProcess(kVipAd)) return;  // the ads front drops it too
-  _awaitingVideo = car;
+  if (ads->RewardInProcess(kVipAd)) return;  // a video under way: this car waits for none
   engine::Ref<CollectableCar> ref(car);
   const int generation = _generation;
   ads->RewardAd(
       kVipAd,
       [this, ref, generation, isPlayCarAnimation, onAdd = std::move(onAdd)] {
-        if (_awaitingVideo == ref) _awaitingVideo.Reset();
         CollectableCar* joining = ref.Get();
         if (joining == nullptr || !joining->IsAlive() || generation != _generation ||
             IndexOf(*joining) >= 0) {
@@ -383,7 +376,6 @@ void CarsStack::RemoveCarAtIndex(int index) {
 
 void CarsStack::DestroyCars(bool showStackCounter) {
   ++_generation;
-  _awaitingVideo.Reset();
   for (const auto& car : CollectedCars()) Ctx().Destroy(car->gameObject());
   _collectedCars.clear();
   _carsRV.clear();

@@ -201,7 +201,6 @@ class CarsStack : public CollectableCar {
   int IndexOf(const CollectableCar& car) const;
   CollectableCar* FrontCar() const;
   engine::Spline* StackSpline() const;
-  bool IsAwaitingVideo(const CollectableCar& car) const;
   void SetupNotCanTakeOnCar();
   void RequestVipVideo(CollectableCar& car, bool isPlayCarAnimation, Action onAdd);
   void ConnectCarToStack(CollectableCar& newCar, bool isPlayCarAnimation);
@@ -236,7 +235,6 @@ class CarsStack : public CollectableCar {
   bool _isBonusMechanic = false;
   LevelSource CurrentLevelNum;
   SpeedSource _owner;
-  engine::Ref<CollectableCar> _awaitingVideo;
   int _generation = 0;  // raised by DestroyCars: older videos connect nothing
 };
 

@@ -73,7 +73,8 @@ class StackTestBase : public CarTestBase {
       events.push_back("add " + car.name() + ":" + std::to_string(count));
     });
     stack->OnRemoveCar.Add([this](CollectableCar& car, int count) {
-      events.push_back("remove " + car.name() + ":" + std::to_string(count));
+      events.push_back("remove " + car.name() + ":" + std::to_string(count) +
+                       (Listed(car) ? " (still listed)" : ""));
     });
     stack->OnChangePrice.Add([this](int delta) { relayed += delta; });
     stack->OnGameOver.Add([this] { events.push_back("game over"); });
