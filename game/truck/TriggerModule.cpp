@@ -17,30 +17,43 @@ namespace {
 
 constexpr std::string_view kStaticCarTag = "StaticCar";
 
-void WarnMissing(const engine::Collider& other, std::string_view component) {
+void WarnMissing(const engine::Collider& other) {
   other.Ctx().log().Warning("Trigger: " + other.gameObject().name() + " is tagged \"" +
-                            other.tag() + "\" but has no " + std::string(component));
+                            other.tag() + "\" but lacks the component of that tag");
 }
 
 }  // namespace
 
 // ---- TriggerModule ----
 
+template <class T>
+T* TriggerModule::Find(const engine::Collider& other) const {
+  T* found = other.GetComponent<T>();
+  if (found == nullptr) WarnMissing(other);
+  return found;
+}
+
+template <class T, engine::Event<T&> TriggerModule::*event>
+void TriggerModule::Raise(engine::Collider& other) {
+  if (T* found = Find<T>(other)) (this->*event).Invoke(*found);
+}
+
 const TriggerModule::Row TriggerModule::kEnterRows[] = {
     {"Obstacle", &TriggerModule::EnterObstacle},
     {"SpeedUp", &TriggerModule::EnterSpeedUp},
-    {"TutorialCar", &TriggerModule::EnterTutorialCar},
-    {"SwitchPath", &TriggerModule::EnterSwitchPath},
+    {"TutorialCar", &TriggerModule::Raise<TutorialCar, &TriggerModule::OnEnterTutorialCar>},
+    {"SwitchPath", &TriggerModule::Raise<SwitchPathTrigger, &TriggerModule::OnEnterSwitchPath>},
     {"StopBeforeSwitch", &TriggerModule::EnterStopBeforeSwitch},
-    {"PauseAutoMove", &TriggerModule::EnterPauseAutoMove},
-    {"Hummock", &TriggerModule::EnterHummock},
-    {"NPCPickup", &TriggerModule::EnterPickupNPC},
-    {"NPCDrop", &TriggerModule::EnterDropNPC},
+    {"PauseAutoMove",
+     &TriggerModule::Raise<PauseAutoMoveTrigger, &TriggerModule::OnEnterPauseAutoMove>},
+    {"Hummock", &TriggerModule::Raise<Hummock, &TriggerModule::OnEnterHummock>},
+    {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnEnterPickupNPCTrigger>},
+    {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnEnterDropNPCTrigger>},
 };
 
 const TriggerModule::Row TriggerModule::kExitRows[] = {
-    {"NPCPickup", &TriggerModule::ExitPickupNPC},
-    {"NPCDrop", &TriggerModule::ExitDropNPC},
+    {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnExitPickupNPCTrigger>},
+    {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnExitDropNPCTrigger>},
 };
 
 void TriggerModule::ResetModule() {
@@ -64,66 +77,20 @@ void TriggerModule::OnTriggerExit(engine::Collider& other) {
   Dispatch(*this, std::begin(kExitRows), std::end(kExitRows), other);
 }
 
-template <class T>
-T* TriggerModule::Find(const engine::Collider& other, std::string_view name) const {
-  T* found = other.GetComponent<T>();
-  if (found == nullptr) WarnMissing(other, name);
-  return found;
-}
-
 void TriggerModule::EnterObstacle(engine::Collider& other) {
-  if (Obstacle* obstacle = Find<Obstacle>(other, "Obstacle")) OnEnterObstacle.Invoke(*obstacle);
+  if (auto* obstacle = Find<Obstacle>(other)) OnEnterObstacle.Invoke(*obstacle);
   OnCrashObstacle.Invoke(other.ClosestPointOnBounds(transform().position()));
 }
 
 void TriggerModule::EnterSpeedUp(engine::Collider& other) {
-  if (auto* zone = Find<SpeedUpTrigger>(other, "SpeedUpTrigger"))
-    OnEnterSpeedUp.Invoke(zone->SpeedMultiplicator());
-}
-
-void TriggerModule::EnterTutorialCar(engine::Collider& other) {
-  if (auto* car = Find<TutorialCar>(other, "TutorialCar")) OnEnterTutorialCar.Invoke(*car);
-}
-
-void TriggerModule::EnterSwitchPath(engine::Collider& other) {
-  if (auto* fork = Find<SwitchPathTrigger>(other, "SwitchPathTrigger"))
-    OnEnterSwitchPath.Invoke(*fork);
+  if (auto* zone = Find<SpeedUpTrigger>(other)) OnEnterSpeedUp.Invoke(zone->SpeedMultiplicator());
 }
 
 void TriggerModule::EnterStopBeforeSwitch(engine::Collider& other) {
-  auto* stop = Find<StopBeforeSwitch>(other, "StopBeforeSwitch");
+  auto* stop = Find<StopBeforeSwitch>(other);
   if (stop == nullptr) return;
   stop->Trigger();
   if (stop->IsNeedStop()) OnEnterStopTrigger.Invoke(stop->StopTime());
-}
-
-void TriggerModule::EnterPauseAutoMove(engine::Collider& other) {
-  if (auto* pause = Find<PauseAutoMoveTrigger>(other, "PauseAutoMoveTrigger"))
-    OnEnterPauseAutoMove.Invoke(*pause);
-}
-
-void TriggerModule::EnterHummock(engine::Collider& other) {
-  if (auto* bump = Find<Hummock>(other, "Hummock")) OnEnterHummock.Invoke(*bump);
-}
-
-void TriggerModule::EnterPickupNPC(engine::Collider& other) {
-  if (auto* stop = Find<NPCPickupTrigger>(other, "NPCPickupTrigger"))
-    OnEnterPickupNPCTrigger.Invoke(*stop);
-}
-
-void TriggerModule::EnterDropNPC(engine::Collider& other) {
-  if (auto* stop = Find<NPCDropTrigger>(other, "NPCDropTrigger"))
-    OnEnterDropNPCTrigger.Invoke(*stop);
-}
-
-void TriggerModule::ExitPickupNPC(engine::Collider& other) {
-  if (auto* stop = Find<NPCPickupTrigger>(other, "NPCPickupTrigger"))
-    OnExitPickupNPCTrigger.Invoke(*stop);
-}
-
-void TriggerModule::ExitDropNPC(engine::Collider& other) {
-  if (auto* stop = Find<NPCDropTrigger>(other, "NPCDropTrigger"))
-    OnExitDropNPCTrigger.Invoke(*stop);
 }
 
 // ---- CarCollectTriggerModule ----
@@ -131,7 +98,7 @@ void TriggerModule::ExitDropNPC(engine::Collider& other) {
 CollectableCar* CarCollectTriggerModule::CarOf(const engine::Collider& other, bool warn) const {
   if (!other.CompareTag(kStaticCarTag)) return nullptr;
   auto* car = other.GetComponentInParent<CollectableCar>();
-  if (car == nullptr && warn) WarnMissing(other, "CollectableCar");
+  if (car == nullptr && warn) WarnMissing(other);
   return car;
 }
 

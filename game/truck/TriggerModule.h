@@ -88,19 +88,14 @@ class TriggerModule : public engine::Behaviour {
                        engine::Collider& other);
   // The component T of the collider's object, or null with a warning.
   template <class T>
-  T* Find(const engine::Collider& other, std::string_view name) const;
+  T* Find(const engine::Collider& other) const;
+  // Raises `event` with the collider's T, when it has one.
+  template <class T, engine::Event<T&> TriggerModule::*event>
+  void Raise(engine::Collider& other);
 
   void EnterObstacle(engine::Collider& other);
   void EnterSpeedUp(engine::Collider& other);
-  void EnterTutorialCar(engine::Collider& other);
-  void EnterSwitchPath(engine::Collider& other);
   void EnterStopBeforeSwitch(engine::Collider& other);
-  void EnterPauseAutoMove(engine::Collider& other);
-  void EnterHummock(engine::Collider& other);
-  void EnterPickupNPC(engine::Collider& other);
-  void EnterDropNPC(engine::Collider& other);
-  void ExitPickupNPC(engine::Collider& other);
-  void ExitDropNPC(engine::Collider& other);
 
   bool _isEnterYardstick = false;
   bool _isActive = true;
