@@ -29,7 +29,7 @@ class StackChainTest : public testing::StackTestBase,
   // Slides under way that were not seen yet in this step.
   void Scan() {
     for (const auto& [name, car] : cars) {
-      CollectableCar* leader = car->ConnectedCar();
+      CollectableCar* leader = car ? car->ConnectedCar() : nullptr;
       if (leader == nullptr || car->AbleToMove()) continue;
       const std::string slide = name + ">" + leader->name();
       if (seen.insert(slide).second) slides.push_back(slide);
@@ -57,7 +57,7 @@ class StackChainTest : public testing::StackTestBase,
   std::string OnCarrier() const {
     std::string found;
     for (const auto& [name, car] : cars) {
-      if (car->IsAlive() && car->transform().parent() == holder)
+      if (car.IsAlive() && car->transform().parent() == holder)
         found += found.empty() ? name : "," + name;
     }
     return found;

@@ -280,6 +280,26 @@ TEST_F(StackContactTest, KnockedOffCarsArePushedFromTheObstacleAndItsDirectionPo
   EXPECT_FALSE(cars.at("F")->Trigger->gameObject().activeSelf()) << "its contact is off";
 }
 
+TEST_F(StackContactTest, CarsKnockedOffTheCarrierTogetherEachLeaveFromTheHolderPoint) {
+  MakeStack(true);
+  for (const char* name : {"o1", "o2", "o3"}) {
+    Car(name, 100);
+    Hook(name);
+  }
+  Frames(40);
+  EXPECT_GT(engine::math::Distance(cars.at("o1")->transform().position(), holder->position()),
+            4.0f);
+  Obstacle& obstacle = MakeObstacle("wall", Vector3(3.0f, 0.0f, 100.0f), All);
+  side->OnEnterObstacle.Invoke(obstacle);
+  EXPECT_TRUE(stack->CollectedCars().empty());
+  for (const char* name : {"o1", "o2", "o3"}) {
+    EXPECT_LT(engine::math::Distance(cars.at(name)->transform().position(), holder->position()),
+              1e-4f)
+        << name << " took the carrier before it was knocked off";
+    EXPECT_EQ(cars.at(name)->transform().parent(), &level->transform());
+  }
+}
+
 TEST_F(StackContactTest, AnObstacleMetByBothVolumesInOneStepCrashesOnce) {
   MakeStack(false);
   Obstacle& obstacle = MakeObstacle("barrier", Vector3(50.0f, 0.0f, 0.0f), One);

@@ -186,10 +186,10 @@ class StackTestBase : public CarTestBase {
   StackCounter* bonusCounter = nullptr;
   TriggerModule* side = nullptr;
   TriggerModule* front = nullptr;
-  std::map<std::string, CollectableCar*> cars;
-  std::vector<std::string> added;   // onAdd runs
-  std::vector<std::string> events;  // OnAddCar, OnRemoveCar, OnGameOver
-  int relayed = 0;                  // the stack's OnChangePrice
+  std::map<std::string, engine::Ref<CollectableCar>> cars;  // empty once freed
+  std::vector<std::string> added;                           // onAdd runs
+  std::vector<std::string> events;                          // OnAddCar, OnRemoveCar, OnGameOver
+  int relayed = 0;                                          // the stack's OnChangePrice
   float truckSpeed = 3.0f;
   int levelNumber = 4;
 };
