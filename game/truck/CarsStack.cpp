@@ -181,7 +181,7 @@ void CarsStack::AddCar(CollectableCar& carToAdd, bool isPlayCarAnimation, Action
 }
 
 void CarsStack::RequestVipVideo(CollectableCar& car, bool isPlayCarAnimation, Action onAdd) {
-  AdController* ads = AdController::Instance();
+  AdController* ads = AdController::Instance(Ctx());
   if (ads == nullptr) {
     Ctx().log().Warning("CarsStack: no ads front, so the VIP car " + car.gameObject().name() +
                         " does not join");

@@ -122,7 +122,7 @@ void CarsStack::EnterCarToHummock(Hummock& hummock, CollectableCar& car) {
 
 void CarsStack::SendCrash(const char* type, const std::optional<std::string>& obstacle,
                           int moneyLost) {
-  AnalyticsEvents* analytics = AnalyticsEvents::Instance();
+  AnalyticsEvents* analytics = AnalyticsEvents::Instance(Ctx());
   if (analytics == nullptr) return;
   analytics->CrashEvent(CurrentLevelNum ? CurrentLevelNum() : 0, std::string(type), obstacle,
                         moneyLost);
