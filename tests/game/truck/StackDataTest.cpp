@@ -1,21 +1,21 @@
 // The stack, its counter and the trigger volumes are registered by name and
 // read every field from data; a car names its contact trigger.
-#include "apps/play/GameSetup.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
 #include "engine/services/Localization.h"
-#include "engine/testing/EngineFixture.h"
+#include "game/GameSetup.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/truck/CarsStack.h"
 #include "game/truck/TriggerModule.h"
+#include "tests/support/EngineFixture.h"
 
 namespace towline {
 namespace {
 
 class StackDataTest : public engine::testing::EngineFixture {
  protected:
-  StackDataTest() { app::RegisterGameTypes(ctx); }
+  StackDataTest() { RegisterGameTypes(ctx); }
 };
 
 TEST_F(StackDataTest, TheStackCounterAndVolumesComeFromData) {
