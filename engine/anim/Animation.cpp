@@ -71,7 +71,7 @@ int Animation::GetClipCount() const {
   return static_cast<int>(states_.size());
 }
 
-void Animation::Start(AnimationState& state) {
+void Animation::PlayState(AnimationState& state) {
   if (state.playing) {
     return;
   }
@@ -93,7 +93,7 @@ bool Animation::Play() {
   SyncStates();
   for (AnimationState& s : states_) {
     if (s.clip == clip) {
-      Start(s);
+      PlayState(s);
       return true;
     }
   }
@@ -107,7 +107,7 @@ bool Animation::Play(std::string_view name) {
                         std::string(name) + "'");
     return false;
   }
-  Start(*state);
+  PlayState(*state);
   return true;
 }
 

@@ -91,7 +91,7 @@ class Animation : public Behaviour {
   AnimationState* FindState(std::string_view name);
   AnimationState* Find(std::string_view name);
   const AnimationState* Find(std::string_view name) const;
-  void Start(AnimationState& state);
+  void PlayState(AnimationState& state);
 
   std::vector<AnimationState> states_;
   AssetRef<AnimationClipAsset> clipAsset_;

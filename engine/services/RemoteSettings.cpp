@@ -154,7 +154,8 @@ bool RemoteSettings::ApplyRemote(std::string_view jsonText, std::string_view sou
     waitingSource_ = std::string(source);
     return false;
   }
-  const std::string typeName = factory_.NameOf(std::type_index(typeid(*current_)));
+  const SettingsDocument& held = *current_;
+  const std::string typeName = factory_.NameOf(std::type_index(typeid(held)));
   std::unique_ptr<ServerObject> fresh = factory_.Create(typeName);
   auto* doc = dynamic_cast<SettingsDocument*>(fresh.get());
   if (typeName.empty() || doc == nullptr) {

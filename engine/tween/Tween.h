@@ -369,7 +369,6 @@ class SequenceTween final : public TweenBase {
  private:
   void RewindChildren();
   double prev_ = -1.0;  // last position shown in this loop; -1 before the first
-  bool backward_ = false;
 };
 
 }  // namespace detail

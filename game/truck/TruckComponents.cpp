@@ -60,8 +60,9 @@ void RegisterDriveOperations(engine::Operations& ops) {
       {"SetMaxSpeedMultiplicator",
        [](SplineMoveModule& m, const Arg& a) { m.SetMaxSpeedMultiplicator(FloatOf(a)); }},
   };
-  for (const auto& [name, call] : calls) {
-    ops.Register<DriveFixture>(name, [call](DriveFixture& f, const Arg& a) { call(f.Drive(), a); });
+  for (const auto& [name, c] : calls) {
+    ops.Register<DriveFixture>(name,
+                               [call = c](DriveFixture& f, const Arg& a) { call(f.Drive(), a); });
   }
   ops.Register<DriveFixture>("Init", [](DriveFixture& f, const Arg&) { f.Init(); });
 }
