@@ -1,6 +1,17 @@
 # Shared build rules: our own code builds with warnings as errors, without
 # fused multiply-add or fast-math, so single-precision results repeat exactly.
 
+# Compiles through ccache when it is installed, unless a launcher was given.
+# Paths are hashed relative to the source folder and the working folder is
+# left out, so every clone and worktree shares the hits; the user's own ccache
+# settings stay as they are.
+find_program(TOWLINE_CCACHE ccache)
+if(TOWLINE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${TOWLINE_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
 set(TOWLINE_COMMON_FLAGS -ffp-contract=off -fno-fast-math)
 set(TOWLINE_WARNING_FLAGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 
