@@ -5,9 +5,9 @@
 
 namespace engine {
 
-void InvariantBroken(const char* what, std::source_location where) {
-  std::fprintf(stderr, "towline: invariant broken at %s:%u (%s): %s\n", where.file_name(),
-               static_cast<unsigned>(where.line()), where.function_name(), what);
+void InvariantBroken(const char* what, CheckPlace where) {
+  std::fprintf(stderr, "towline: invariant broken at %s:%u (%s): %s\n", where.file, where.line,
+               where.function, what);
   std::fflush(stderr);
   std::abort();
 }

@@ -4,8 +4,6 @@
 // the check. Bad input is never an invariant: it logs and returns.
 #pragma once
 
-#include <source_location>
-
 namespace engine {
 
 #if !defined(NDEBUG) || defined(TOWLINE_SANITIZE)
@@ -14,12 +12,21 @@ inline constexpr bool kCheckInvariants = true;
 inline constexpr bool kCheckInvariants = false;
 #endif
 
+// The place of a check, filled in at the caller. The compiler builtins serve
+// where std::source_location does not exist (clang 14 with libstdc++).
+struct CheckPlace {
+  const char* file;
+  unsigned line;
+  const char* function;
+};
+
 // Writes "towline: invariant broken at FILE:LINE (FUNCTION): WHAT" to
 // standard error and aborts.
-[[noreturn]] void InvariantBroken(const char* what, std::source_location where);
+[[noreturn]] void InvariantBroken(const char* what, CheckPlace where);
 
 inline void Invariant(bool holds, const char* what,
-                      std::source_location where = std::source_location::current()) {
+                      CheckPlace where = {__builtin_FILE(), __builtin_LINE(),
+                                          __builtin_FUNCTION()}) {
   if constexpr (kCheckInvariants) {
     if (!holds) InvariantBroken(what, where);
   }
