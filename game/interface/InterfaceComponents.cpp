@@ -4,6 +4,8 @@
 #include "engine/data/ComponentRegistry.h"
 #include "game/interface/BaseScreen.h"
 #include "game/interface/ColliderRaycastButton.h"
+#include "game/interface/FlyMoneyAnimator.h"
+#include "game/interface/SettingWindow.h"
 #include "game/interface/TouchController.h"
 
 namespace towline {
@@ -21,6 +23,9 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<BaseScreen>("BaseScreen");
   registry.Register<TouchController>("TouchController");
   registry.Register<ColliderRaycastButton>("ColliderRaycastButton");
+  registry.Register<FlyMoneyAnimator>("FlyMoneyAnimator");
+  registry.Register<ImageToggle>("ImageToggle");
+  registry.Register<SettingWindow>("SettingWindow");
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<BaseScreen>(
