@@ -182,11 +182,15 @@ TEST_F(FlyMoneyAnimatorTest, AMissingTargetFallsBackToWhereItWasAskedFor) {
 TEST_F(FlyMoneyAnimatorTest, LogLinesNameTheSchedule) {
   animator->PlayAnimation(10, target);
   animator->PlayAnimation(70, target, {}, nullptr);
+  animator->PlayAnimation(50, target);  // an interval of exactly one step batches
   Frames(1);
   EXPECT_TRUE(ctx.log().Contains(
       "<color=#FFFFFF>FlyMoneyAnimator::  count 10   interval 0.1        duration 1</color>"));
   EXPECT_TRUE(
       ctx.log().Contains("<color=#FFFFFF>FlyMoneyAnimator::    1 * 30 + 2 * 20 = 70     "
+                         "interval 0.02        duration 1</color>"));
+  EXPECT_TRUE(
+      ctx.log().Contains("<color=#FFFFFF>FlyMoneyAnimator::    1 * 50 + 2 * 0 = 50     "
                          "interval 0.02        duration 1</color>"));
   EXPECT_EQ(ctx.log().Count("moneyPrefab == null        before sequence"), 1);
   EXPECT_EQ(ctx.log().Count("moneyPrefab == null        in sequence"), 1);
