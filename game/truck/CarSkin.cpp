@@ -72,6 +72,7 @@ void CarSkin::RemoveConstrainsDeformables() {
 
 void CarSkin::EnableHighlight(bool enable) {
   _outlineColor = enable ? _highlightedOutlineColor : _defaultOutlineColor;
+  if (_carVisualsOutline) _carVisualsOutline->color = _outlineColor;
 }
 
 }  // namespace towline

@@ -2,14 +2,15 @@
 // gap, height, crane take point) and what changes when its car is hooked,
 // highlighted, crashed or pressed.
 //
-// The outline's colour is kept here (`OutlineColor`); the component that
-// draws it reads that colour.
+// The outline's colour is kept here (`OutlineColor`) and handed to the
+// look's outline, when it has one.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Outline.h"
 #include "game/truck/BaseWheel.h"
 #include "game/truck/DeformablePart.h"
 #include "game/truck/PlayerCounter.h"
@@ -48,6 +49,7 @@ class CarSkin : public engine::Behaviour {
     v.Field("_deformableParts", _deformableParts);
     v.Field("_notDeformableRigidbodies", _notDeformableRigidbodies);
     v.Field("_wheels", _wheels);
+    v.Field("_carVisualsOutline", _carVisualsOutline);
     v.Field("_disableConstrainsOnPress", _disableConstrainsOnPress);
     v.Field("_length", _length);
     v.Field("_offset", _offset);
@@ -62,6 +64,7 @@ class CarSkin : public engine::Behaviour {
   std::vector<engine::Ref<DeformablePart>> _deformableParts;
   std::vector<engine::Ref<engine::RigidBody>> _notDeformableRigidbodies;
   std::vector<engine::Ref<BaseWheel>> _wheels;
+  engine::Ref<engine::Outline> _carVisualsOutline;
   bool _disableConstrainsOnPress = true;
   float _length = 0.0f;
   float _offset = 0.0f;

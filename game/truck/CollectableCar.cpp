@@ -39,11 +39,19 @@ void CollectableCar::Awake() {
 void CollectableCar::Start() {
   if (_visualModule) _visualModule->SetActiveDeformableState(false);
   if (CarButton* button = carButton.Get()) {
-    button->OnCarClick.Add(*this, [this] { OnClick.Invoke(); });
+    button->OnCarClick.Add(*this, [this] { OnCarClick(); });
   }
   if (BaseTrigger* trigger = Trigger.Get()) {
     trigger->OnEnter.Add(*this, [this](engine::Collider& other) { OnContact(other); });
   }
+}
+
+void CollectableCar::OnCarClick() {
+  if (StopBeforeSwitch* stop = stopBeforeSwitch.Get()) {
+    if (stop->WasActivate() && !stop->IsActiveTruePath()) return;
+    stop->SetupPauseAutoMoveTrigger(carOnTruePath);
+  }
+  OnClick.Invoke();
 }
 
 void CollectableCar::OnContact(engine::Collider& other) {

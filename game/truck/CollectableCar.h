@@ -24,6 +24,9 @@
 // `Obstacle` gives the crash sound, `OnCollide` and the crash particles; one
 // tagged "Hummock" with its `Hummock` raises `OnEnterHummock`. The bump's own
 // reaction (sound and clip) is `EnterHummock`, run by whoever handles it.
+// A tap on a car at a fork is ignored once its stop point was activated
+// while the truck is off the true way; otherwise the stop point's pause is
+// set up for the car's way.
 #pragma once
 
 #include <functional>
@@ -39,6 +42,7 @@
 #include "engine/tween/PathTween.h"
 #include "game/foundation/Sound.h"
 #include "game/levels/BaseTrigger.h"
+#include "game/levels/StopBeforeSwitch.h"
 #include "game/truck/CarButton.h"
 #include "game/truck/CarIcon.h"
 #include "game/truck/CarVisualModule.h"
@@ -147,6 +151,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
     v.Field("destroyAfterPressingDelay", destroyAfterPressingDelay);
     v.Field("visualTransform", visualTransform);
     v.Field("carButton", carButton);
+    v.Field("stopBeforeSwitch", stopBeforeSwitch);
     v.Field("carOnTruePath", carOnTruePath);
   }
 
@@ -177,6 +182,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
   float destroyAfterPressingDelay = 2.0f;
   engine::Ref<engine::Transform> visualTransform;
   engine::Ref<CarButton> carButton;
+  engine::Ref<StopBeforeSwitch> stopBeforeSwitch;
   bool carOnTruePath = true;
 
   engine::Event<Hummock&> OnEnterHummock;
@@ -191,6 +197,7 @@ class CollectableCar : public engine::Behaviour, public ICraneTakable {
 
  private:
   void OnContact(engine::Collider& other);
+  void OnCarClick();
   engine::Routine CorrectPositionRoutine();
   engine::Routine AddForceRoutine(engine::Vector3 direction, float rotateMultiplicator);
   float TargetBehind(const CollectableCar& leader) const;

@@ -79,6 +79,10 @@ class CarTestBase : public RoadTestBase {
     carIcon._rvIcon = Make("rvIcon", &icon.transform());
     carIcon._forbidIcon = Make("forbidIcon", &icon.transform());
     carIcon._rvUnlitmitedButton = Make("unlimited", &icon.transform());
+    engine::GameObject& contact = Make("contact", &object.transform());
+    contact.AddComponent<engine::BoxCollider>().isTrigger = true;
+    car.Trigger = contact.AddComponent<BaseTrigger>();
+    car.carButton = Make("button", &object.transform()).AddComponent<CarButton>();
     engine::GameObject& damage = Make("damage", &object.transform());
     auto& coast = damage.AddComponent<DamageCoast>();
     coast._tmpMoneyCount = damage.AddComponent<engine::TextMesh>();

@@ -1,10 +1,14 @@
 // Collectable cars: price changes by kind, the chain's instant and sliding
 // gaps, following through a disabled follower, the knock-off impulse, the
-// money body, creation order with a level writing prices, and the destroy
-// after pressing.
+// money body, creation order with a level writing prices, the destroy after
+// pressing, the contact trigger and taps at a fork.
 #include "engine/core/Operations.h"
 #include "engine/services/Ads.h"
 #include "game/foundation/AdController.h"
+#include "game/levels/Obstacle.h"
+#include "game/levels/PauseAutoMoveTrigger.h"
+#include "game/levels/StopBeforeSwitch.h"
+#include "game/levels/SwitchPathTrigger.h"
 #include "game/truck/CollectebleTruck.h"
 #include "tests/game/truck/CarFixture.h"
 
@@ -264,6 +268,100 @@ TEST_F(CarTest, TheIconsUnlimitedButtonShowsTheVideoThatRaisesTheWatchedEvent) {
   host.RunFrames(10);
   EXPECT_EQ(watched, 1);
   EXPECT_FALSE(car._carIcon->_rvUnlitmitedButton->activeSelf());
+}
+
+// What the car's contact trigger meets: obstacles by their component, bumps
+// by tag and component; a pushed car or a switched-off trigger meets nothing.
+TEST_F(CarTest, TheContactTriggerReportsObstaclesAndTaggedBumps) {
+  enum class Before { Nothing, Push, TriggerOff };
+  struct Row {
+    const char* tag;
+    bool obstacle;
+    bool hummock;
+    Before before;
+    int collides;
+    int bumps;
+  };
+  const Row rows[] = {
+      {"Obstacle", true, false, Before::Nothing, 1, 0},
+      {"Untagged", true, false, Before::Nothing, 1, 0},
+      {"Hummock", false, true, Before::Nothing, 0, 1},
+      {"Hummock", false, false, Before::Nothing, 0, 0},
+      {"Untagged", false, true, Before::Nothing, 0, 0},
+      {"Hummock", true, true, Before::Nothing, 1, 1},
+      {"Obstacle", true, false, Before::Push, 0, 0},
+      {"Hummock", false, true, Before::TriggerOff, 0, 0},
+  };
+  int index = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(index);
+    const float at = 20.0f + 20.0f * static_cast<float>(index++);
+    CollectableCar& car = MakeCar({.position = at}, "car" + std::to_string(index));
+    int collides = 0;
+    int bumps = 0;
+    car.OnCollide.Add([&](Obstacle&) { ++collides; });
+    car.OnEnterHummock.Add([&](Hummock&) { ++bumps; });
+    RunSteps(1);
+    if (row.before == Before::Push) car.Push({0, 0, 0}, 0.0f);
+    if (row.before == Before::TriggerOff) car.SetActiveTrigger(false);
+    engine::GameObject& thing = Make("thing");
+    thing.SetTag(row.tag);
+    thing.transform().SetPosition(car.transform().position());
+    thing.AddComponent<engine::BoxCollider>().isTrigger = true;
+    if (row.obstacle) thing.AddComponent<Obstacle>();
+    if (row.hummock) thing.AddComponent<Hummock>();
+    RunSteps(2);
+    EXPECT_EQ(collides, row.collides);
+    EXPECT_EQ(bumps, row.bumps);
+    EXPECT_EQ(car.Trigger->gameObject().activeSelf(), row.before != Before::Push);
+    ctx.DestroyImmediate(thing);
+  }
+}
+
+// A tap on a car at a fork: ignored once the stop point was activated while
+// the truck is off the true way; otherwise the pause point is set up (its
+// collider off at once) and the tap is raised.
+TEST_F(CarTest, ATapAtAForkFollowsItsStopPoint) {
+  struct Row {
+    bool stop;
+    bool activated;
+    bool onTrueWay;
+    bool raised;
+    bool pauseSetUp;
+  };
+  const Row rows[] = {
+      {false, false, false, true, false}, {true, false, false, true, true},
+      {true, false, true, true, true},    {true, true, false, false, false},
+      {true, true, true, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.stop << row.activated << row.onTrueWay);
+    engine::GameObject& fork = Make("fork");
+    auto& path = fork.AddComponent<SwitchPathTrigger>();
+    path.isTruePath = true;
+    engine::GameObject& pausePoint = Make("pause");
+    auto& pauseCollider = pausePoint.AddComponent<engine::BoxCollider>();
+    pauseCollider.isTrigger = true;
+    auto& pause = pausePoint.AddComponent<PauseAutoMoveTrigger>();
+    pause.selfTrigger = pauseCollider;
+    CollectableCar* car = nullptr;
+    Built([&] {
+      auto& stop = Make("stop").AddComponent<StopBeforeSwitch>();
+      stop.switchPathTrigger = path;
+      stop.pauseAutoMoveTrigger = pause;
+      car = &AddCar({}, "car");
+      if (row.stop) car->stopBeforeSwitch = stop;
+    });
+    host.RunFrames(1);
+    if (row.activated) car->stopBeforeSwitch->Activate();
+    if (row.onTrueWay) path.GetPath();
+    int clicks = 0;
+    car->OnClick.Add([&] { ++clicks; });
+    car->carButton->OnCarClick.Invoke();
+    EXPECT_EQ(clicks, row.raised ? 1 : 0);
+    EXPECT_EQ(!pauseCollider.enabled(), row.pauseSetUp);
+    ctx.DestroyImmediate(car->gameObject());
+  }
 }
 
 // The money body.

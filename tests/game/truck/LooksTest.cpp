@@ -115,6 +115,7 @@ TEST_F(LooksTest, HeightCountsTheTallestActiveExtraAndTheForbiddenFlagHidesItsOb
       skin->additionalHeightObjects.push_back(extra);
     }
     skin->notForbidObjects.push_back(Make("plate", &model.transform()));
+    skin->_carVisualsOutline = model.AddComponent<engine::Outline>();
   });
   EXPECT_FLOAT_EQ(skin->GetHeight(), 1.3f);
   skin->additionalHeightObjects[1]->gameObject().SetActive(false);
@@ -127,8 +128,10 @@ TEST_F(LooksTest, HeightCountsTheTallestActiveExtraAndTheForbiddenFlagHidesItsOb
   EXPECT_TRUE(skin->notForbidObjects[0]->activeSelf());
   skin->EnableHighlight(true);
   EXPECT_EQ(skin->OutlineColor(), engine::Color(1, 1, 0, 1));
+  EXPECT_EQ(skin->_carVisualsOutline->color, engine::Color(1, 1, 0, 1));
   skin->EnableHighlight(false);
   EXPECT_EQ(skin->OutlineColor(), engine::Color(0, 0, 0, 1));
+  EXPECT_EQ(skin->_carVisualsOutline->color, engine::Color(0, 0, 0, 1));
 }
 
 TEST_F(LooksTest, WheelsStandUntilGivenASpeedAndStopAtZero) {

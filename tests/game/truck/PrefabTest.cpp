@@ -93,7 +93,11 @@ TEST_F(PrefabTest, AParkedCarTakesALookByItsPriceWithEveryPartSet) {
     }
     EXPECT_NE(car->_selfAnimation->clip, nullptr);
     EXPECT_TRUE(car->_localPress && car->_carIcon && car->_damageCoast && car->carButton &&
-                car->CarPivot && car->CarBase && car->visualTransform && car->redLight);
+                car->CarPivot && car->CarBase && car->visualTransform && car->redLight &&
+                car->Trigger);
+    EXPECT_NE(&car->Trigger->gameObject(), &car->_selfTrigger->gameObject());
+    ASSERT_TRUE(skin->_carVisualsOutline);
+    EXPECT_EQ(&skin->_carVisualsOutline->gameObject(), &skin->gameObject());
     EXPECT_EQ(car->redLight->activeSelf(), vip);
     EXPECT_EQ(skin->_deformableParts.size(), 3u);
     EXPECT_EQ(skin->_wheels.size(), 4u);
