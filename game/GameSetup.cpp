@@ -19,6 +19,7 @@
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/InterfaceComponents.h"
 #include "game/levels/LevelsComponents.h"
+#include "game/testing/TestingComponents.h"
 #include "game/truck/TruckComponents.h"
 
 namespace towline {
@@ -49,6 +50,7 @@ void RegisterGameTypes(engine::Context& context) {
   RegisterInterfaceComponents(context);
   RegisterTruckComponents(context);
   RegisterLevelsComponents(context);
+  RegisterTestingComponents(context);
 }
 
 bool InstallGameData(engine::Context& context, std::string& error) {
