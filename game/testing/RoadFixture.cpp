@@ -1,5 +1,6 @@
 #include "game/testing/RoadFixture.h"
 
+#include "game/foundation/RunEvents.h"
 #include "game/levels/SpeedUpTrigger.h"
 
 namespace towline {
@@ -59,6 +60,8 @@ void RoadFixture::Hook(CollectableCar& car) {
   car.SetRotation(true);
   car.SetActiveSpline(true);
   _hooked.emplace_back(&car);
+  RunEvents::Report(*this, "car_hooked",
+                    {{"car", car.name()}, {"price", car.Price()}, {"count", _hooked.size()}});
 }
 
 void RoadFixture::OnContact(engine::Collider& other) {

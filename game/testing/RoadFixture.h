@@ -8,7 +8,7 @@
 // - A full ring hooks its car behind the last hooked car (`head` first):
 //   the car takes the road and the drive's speed, is placed behind its
 //   leader at once, tilts and turns its follower on. Each hook is reported
-//   as "car_hooked".
+//   as "car_hooked" (car, price, count: the cars hooked so far).
 // - A collider tagged "SpeedUp" with a speed zone entering `trigger` hands
 //   the zone's factor to the drive as its top-speed factor.
 #pragma once

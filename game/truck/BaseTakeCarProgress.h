@@ -13,9 +13,15 @@
 //
 // A fill rate of 0 or less completes at the first physics step, with a
 // warning, instead of never.
+//
+// Both rings report "ring" (car, fill, ring: the ring object's name; car
+// empty for the pass ring) when a fill starts (0), ends (1), or is cut off
+// before its end (the fill reached). The tow ring's full-stack path reports
+// its start and end with `full`. A fill that never started reports nothing.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -83,13 +89,19 @@ class PlayerProgress : public BaseTakeCarProgress {
   float fillProgressSpeed = 1.0f;
 
  private:
-  engine::Routine FillRoutine(Action onStartFill, Action onFill, bool isTrue, bool isFull);
+  engine::Routine FillRoutine(Action onStartFill, Action onFill, std::string car, bool isTrue,
+                              bool isFull);
   void RemoveControl(const engine::Object* control);
+  // Reports a running fill cut off at the fill it reached.
+  void ReportCancel();
 
   bool _isFill = false;
   Test _isCanStartFill;
   engine::RoutineHandle _fillRoutine;
   std::vector<engine::Ref<const engine::Object>> _controlObjects;
+  // The car of the fill shown now, while one runs.
+  bool _running = false;
+  std::string _runningCar;
 };
 
 class PassBarrierProgress : public LookAtCamera {
@@ -118,6 +130,8 @@ class PassBarrierProgress : public LookAtCamera {
 
  private:
   void ShowVisual(bool shown);
+
+  bool _running = false;
 };
 
 }  // namespace towline

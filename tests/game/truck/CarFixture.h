@@ -12,7 +12,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/TextMesh.h"
 #include "game/truck/CollectableCar.h"
-#include "tests/game/truck/RoadFixture.h"
+#include "tests/game/truck/RoadTest.h"
 
 namespace towline::testing {
 

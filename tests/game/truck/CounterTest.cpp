@@ -2,7 +2,7 @@
 // counter's lift, and turning to the camera.
 #include "engine/camera/Camera.h"
 #include "game/truck/PlayerCounter.h"
-#include "tests/game/truck/RoadFixture.h"
+#include "tests/game/truck/RoadTest.h"
 
 namespace towline {
 namespace {

@@ -3,7 +3,7 @@
 // deformable parts.
 #include "game/truck/DeformablePart.h"
 #include "game/truck/LocalPress.h"
-#include "tests/game/truck/RoadFixture.h"
+#include "tests/game/truck/RoadTest.h"
 
 namespace towline {
 namespace {

@@ -1,11 +1,12 @@
 // The tow ring and the pass ring over physics steps: fill times by rate, the
 // wait for a standing truck, the full-stack path, holders, and the order of
-// a completed fill's reset, callback and hiding.
+// a completed fill's reset, callback and hiding, and what the rings report.
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "game/foundation/RunEvents.h"
 #include "game/truck/BaseTakeCarProgress.h"
-#include "tests/game/truck/RoadFixture.h"
+#include "tests/game/truck/RoadTest.h"
 
 namespace towline {
 namespace {
@@ -144,6 +145,65 @@ TEST_F(RingTest, EmptyingForACarThatNeverHeldTheRingEmptiesWhenNoneIsLeft) {
   EXPECT_FLOAT_EQ(ring->Fill(), 0.0f);
 }
 
+// What the rings report, on physics steps: a start at 0, an end at 1, a
+// cut-off at the fill reached, the full-stack path marked full; a fill that
+// never started reports nothing.
+class RingEventsTest : public RingTest {
+ protected:
+  struct Seen {
+    std::string car;
+    double fill;
+    bool full;
+  };
+  std::vector<Seen> Rings() {
+    std::vector<Seen> out;
+    for (const auto& e : events.Named("ring")) {
+      EXPECT_EQ(e.Text("ring"), "ring");
+      out.push_back({e.Text("car"), e.Number("fill"), e.Has("full")});
+    }
+    return out;
+  }
+  RunEventLog events{ctx};
+};
+
+TEST_F(RingEventsTest, TheTowRingReportsStartsEndsAndCutOffs) {
+  enum class Then { RunOut, LetGo, Refill, StayPending };
+  struct Row {
+    const char* what;
+    bool full;
+    Then then;
+    std::vector<std::pair<double, bool>> rings;  // fill, full
+  };
+  const std::vector<Row> rows = {
+      {"a whole fill", false, Then::RunOut, {{0.0, false}, {1.0, false}}},
+      {"let go half-way", false, Then::LetGo, {{0.0, false}, {0.5, false}}},
+      {"filled again half-way", false, Then::Refill, {{0.0, false}, {0.5, false}, {0.0, false}}},
+      {"a full stack", true, Then::RunOut, {{0.0, true}, {1.0, true}}},
+      {"never started", false, Then::StayPending, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    events.Clear();
+    ring->ResetControls();
+    standing = row.then != Then::StayPending;
+    Fill(carA, true, row.full);
+    RunSteps(25);
+    if (row.then == Then::LetGo || row.then == Then::StayPending) ring->EmptyProgress(carA, {});
+    if (row.then == Then::Refill) Fill(carA);
+    if (row.then == Then::RunOut) RunSteps(30);
+    RunSteps(1);
+    const std::vector<Seen> seen = Rings();
+    ASSERT_EQ(seen.size(), row.rings.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].car, "carA");
+      EXPECT_NEAR(seen[i].fill, row.rings[i].first, 1e-4) << i;
+      EXPECT_EQ(seen[i].full, row.rings[i].second) << i;
+    }
+    ring->EmptyInstantly();
+    RunSteps(2);
+  }
+}
+
 class PassRingTest : public testing::RoadTestBase {
  protected:
   PassRingTest() {
@@ -208,6 +268,31 @@ TEST_F(PassRingTest, EmptyingStopsTheFillAndHidesAtZero) {
   EXPECT_FLOAT_EQ(ring->Fill(), 0.0f);
   RunSteps(60);
   EXPECT_FALSE(ended);
+}
+
+// The pass ring reports with no car: a start, a cut-off at the fill reached,
+// and a whole fill's start and end.
+TEST_F(PassRingTest, ItReportsStartsCutOffsAndEndsWithNoCar) {
+  RunEventLog events{ctx};
+  ring->FillSpeed = 1.0f;
+  ring->FillProgress({});
+  RunSteps(25);
+  ring->EmptyProgress(false);
+  RunSteps(30);
+  ring->EmptyProgress(true);  // nothing running: nothing to report
+  ring->FillProgress({});
+  RunSteps(52);
+  std::vector<double> fills;
+  for (const auto& e : events.Named("ring")) {
+    EXPECT_EQ(e.Text("car"), "");
+    EXPECT_EQ(e.Text("ring"), "pass");
+    fills.push_back(e.Number("fill"));
+  }
+  ASSERT_EQ(fills.size(), 4u);
+  EXPECT_EQ(fills[0], 0.0);
+  EXPECT_NEAR(fills[1], 0.5, 1e-4);
+  EXPECT_EQ(fills[2], 0.0);
+  EXPECT_EQ(fills[3], 1.0);
 }
 
 }  // namespace
