@@ -1,15 +1,39 @@
-// Trigger detection and ray casts in a road-sized world of 2,000 colliders.
-// Targets: trigger detection under 0.3 ms a step, and no slower than
-// Bullet's broad and narrow phase doing the same overlap detection on the
-// same shapes; 1,000 ray casts under 1 ms. The closing lines print the
-// figures and the ratios.
+// Trigger detection, ray casts and world teardown in road-sized worlds.
+//
+// What is measured (wall time throughout; the summary prints the median of
+// the repetitions, so run with --benchmark_repetitions=5):
+//  - BM_Triggers/N: one physics step of trigger detection (200 of every
+//    2,000 colliders move) at 2k, 20k and 200k colliders, the road growing
+//    with N so the density stays the same; a near linear cost keeps 20k
+//    under 12x and 200k under 150x the 2k step. The 2k run also gives the
+//    spread of single steps (p50, p99, worst; targets p99 <= 0.3 ms, worst
+//    <= 0.4 ms); the thread-CPU worst step shows what a loaded machine adds.
+//  - BM_TriggersBullet/N: Bullet on the same shapes, the way a game would
+//    use it: broad phase, then full narrow phase building contact manifolds
+//    for every pair. It does more than we do.
+//  - BM_TriggersBulletOverlap/N: Bullet doing only what we do: its broad
+//    phase and pair cache, then per cached pair an AABB test and a
+//    separating-axis overlap test in a near callback, no manifolds. (Putting
+//    its still colliders to sleep, so only movers refresh their boxes, made
+//    it slower at 20k and 200k, so they stay awake.) Target: ours at most
+//    0.5x this side.
+//  - BM_Rays1000{Nearest,All}: 1,000 taps from a chase camera at 2k
+//    colliders (target all hits <= 0.7 ms); Bullet's ray tests for scale
+//    (its convex ray test over 1000 m reports a few boxes far from where
+//    they stand, hence slightly higher hit counts).
+//  - BM_Teardown/N: removing every collider of a world with its pairs
+//    recorded, which should cost in proportion to the pairs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,19 +44,51 @@
 
 namespace {
 
-constexpr int kColliders = 2000;
-constexpr int kMoving = 200;
-constexpr float kRoadLength = 400.0f;
+constexpr int kBaseColliders = 2000;
+constexpr int kMovingShare = 10;  // one in ten colliders moves
+constexpr float kBaseRoadLength = 400.0f;
 constexpr float kRoadWidth = 40.0f;
 
-// Milliseconds per iteration of each benchmark, for the closing summary.
-std::map<std::string, double>& Figures() {
-  static std::map<std::string, double> figures;
+using Clock = std::chrono::steady_clock;
+
+// Figures of the runs (ms and counters) keyed by run name: the median of
+// the repetitions when there are several, else the one run.
+std::map<std::string, std::map<std::string, double>>& Figures() {
+  static std::map<std::string, std::map<std::string, double>> figures;
   return figures;
 }
 
+double Figure(const std::string& run, const std::string& what = "ms") {
+  const auto& f = Figures();
+  const auto it = f.find(run);
+  if (it == f.end()) return -1.0;
+  const auto value = it->second.find(what);
+  return value == it->second.end() ? -1.0 : value->second;
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+      if (!median && !single) continue;
+      auto& f = Figures()[r.run_name.str()];
+      f["ms"] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+      for (const auto& [name, counter] : r.counters) f[name] = counter.value;
+    }
+  }
+};
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 // One layout for both engines: boxes and spheres along a road, the first
-// 1,800 still (every third a trigger), the last 200 moving triggers.
+// nine tenths still (every third a trigger), the rest moving triggers.
 struct Item {
   bool sphere;
   bool trigger;
@@ -42,45 +98,48 @@ struct Item {
   float yaw;
 };
 
-std::vector<Item> Layout() {
-  std::mt19937 rng(42);
-  std::uniform_real_distribution<float> along(0.0f, kRoadLength);
-  std::uniform_real_distribution<float> across(-kRoadWidth * 0.5f, kRoadWidth * 0.5f);
-  std::uniform_real_distribution<float> extent(0.5f, 2.5f);
-  std::uniform_real_distribution<float> turn(0.0f, 90.0f);
+struct Layout {
+  float length = kBaseRoadLength;
   std::vector<Item> items;
-  for (int i = 0; i < kColliders; ++i) {
-    Item it;
-    it.moving = i >= kColliders - kMoving;
-    it.sphere = i % 4 == 1;
-    it.trigger = it.moving || i % 3 == 0;
-    it.position = engine::Vector3(across(rng), 0.5f, along(rng));
-    it.size = engine::Vector3(extent(rng), extent(rng), extent(rng));
-    it.yaw = turn(rng);
-    items.push_back(it);
-  }
-  return items;
-}
+  std::size_t firstMover = 0;
 
-// Each step every mover advances along the road and sways across it.
-engine::Vector3 MoverPosition(const Item& it, int index, int step) {
-  const float t = static_cast<float>(step) * 0.02f;
-  float z = it.position.z + t * 12.0f;
-  while (z > kRoadLength) z -= kRoadLength;
-  return {it.position.x + std::sin(t * 2.0f + static_cast<float>(index)) * 2.0f, 0.5f, z};
-}
+  explicit Layout(int count) {
+    length = kBaseRoadLength * static_cast<float>(count) / static_cast<float>(kBaseColliders);
+    firstMover = static_cast<std::size_t>(count - count / kMovingShare);
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> along(0.0f, length);
+    std::uniform_real_distribution<float> across(-kRoadWidth * 0.5f, kRoadWidth * 0.5f);
+    std::uniform_real_distribution<float> extent(0.5f, 2.5f);
+    std::uniform_real_distribution<float> turn(0.0f, 90.0f);
+    for (int i = 0; i < count; ++i) {
+      Item it;
+      it.moving = static_cast<std::size_t>(i) >= firstMover;
+      it.sphere = i % 4 == 1;
+      it.trigger = it.moving || i % 3 == 0;
+      it.position = engine::Vector3(across(rng), 0.5f, along(rng));
+      it.size = engine::Vector3(extent(rng), extent(rng), extent(rng));
+      it.yaw = turn(rng);
+      items.push_back(it);
+    }
+  }
+  // Each step every mover advances along the road and sways across it.
+  engine::Vector3 MoverPosition(std::size_t index, int step) const {
+    const Item& it = items[index];
+    const float t = static_cast<float>(step) * 0.02f;
+    float z = it.position.z + t * 12.0f;
+    while (z > length) z -= length;
+    return {it.position.x + std::sin(t * 2.0f + static_cast<float>(index)) * 2.0f, 0.5f, z};
+  }
+};
 
 struct OurWorld {
   engine::Context ctx;
-  std::vector<engine::GameObject*> movers;
-  std::vector<const Item*> moverItems;
+  Layout layout;
+  std::vector<engine::GameObject*> objects;
 
-  OurWorld() {
+  explicit OurWorld(int count) : layout(count) {
     ctx.log().SetStderr(false);
-    const auto items = Layout();
-    static std::vector<Item> kept;
-    kept = items;
-    for (const Item& it : kept) {
+    for (const Item& it : layout.items) {
       engine::GameObject& go = ctx.CreateObject("c");
       go.transform().SetPosition(it.position);
       go.transform().SetEulerAngles(engine::Vector3(0.0f, it.yaw, 0.0f));
@@ -94,59 +153,90 @@ struct OurWorld {
         b.isTrigger = it.trigger;
       }
       if (it.moving) {
-        auto& body = go.AddComponent<engine::RigidBody>();
-        body.isKinematic = true;
-        movers.push_back(&go);
-        moverItems.push_back(&it);
+        go.AddComponent<engine::RigidBody>().isKinematic = true;
       }
+      objects.push_back(&go);
     }
-    ctx.Get<engine::PhysicsWorld>().UpdateTriggers();
+    physics().UpdateTriggers();
   }
+  engine::PhysicsWorld& physics() { return ctx.Get<engine::PhysicsWorld>(); }
   void Move(int step) {
-    for (std::size_t i = 0; i < movers.size(); ++i) {
-      movers[i]->transform().SetPosition(MoverPosition(*moverItems[i], static_cast<int>(i), step));
+    for (std::size_t i = layout.firstMover; i < objects.size(); ++i) {
+      objects[i]->transform().SetPosition(layout.MoverPosition(i, step));
     }
   }
 };
 
+// Runs `body` once per iteration; the single-iteration wall times (ms).
 template <class F>
-void Timed(benchmark::State& state, const std::string& name, double perIteration, F&& body) {
-  const auto start = std::chrono::steady_clock::now();
-  std::int64_t n = 0;
+std::vector<double> Timed(benchmark::State& state, F&& body) {
+  std::vector<double> each;
+  double cpuWorst = 0.0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const double c0 = ThreadCpuMs();
     body();
-    ++n;
+    cpuWorst = std::max(cpuWorst, ThreadCpuMs() - c0);
+    each.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (n > 0) Figures()[name] = ms / static_cast<double>(n) / perIteration;
+  state.counters["cpu_worst_ms"] = cpuWorst;
+  return each;
 }
 
-void BM_TriggersOurs(benchmark::State& state) {
-  OurWorld w;
-  auto& physics = w.ctx.Get<engine::PhysicsWorld>();
-  int step = 0;
-  Timed(state, "triggers_ours", 1.0, [&] {
-    w.Move(++step);
-    physics.UpdateTriggers();
-  });
-  state.counters["pairs"] = static_cast<double>(physics.ContactCount());
+// p50, p99 and the worst of single steps (ms).
+void Spread(benchmark::State& state, std::vector<double> each) {
+  if (each.empty()) return;
+  std::sort(each.begin(), each.end());
+  const auto at = [&](double q) {
+    return each[std::min(each.size() - 1,
+                         static_cast<std::size_t>(q * static_cast<double>(each.size())))];
+  };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = each.back();
 }
-BENCHMARK(BM_TriggersOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_Triggers(benchmark::State& state) {
+  OurWorld w(static_cast<int>(state.range(0)));
+  int step = 0;
+  auto each = Timed(state, [&] {
+    w.Move(++step);
+    w.physics().UpdateTriggers();
+  });
+  Spread(state, std::move(each));
+  state.counters["pairs"] = static_cast<double>(w.physics().ContactCount());
+}
+
+void BM_Teardown(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto w = std::make_unique<OurWorld>(count);
+    w->Move(1);
+    w->physics().UpdateTriggers();
+    const double pairs = static_cast<double>(w->physics().ContactCount());
+    const auto t0 = Clock::now();
+    for (engine::GameObject* go : w->objects) {
+      w->ctx.DestroyImmediate(*go->GetComponent<engine::Collider>());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.counters["pairs"] = pairs;
+  }
+}
 
 #ifdef TOWLINE_WITH_BULLET
+// Bullet's objects for a layout: still colliders in group 2 meet only the
+// movers (group 1), as still pairs never count in our world either.
 struct BulletWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  Layout layout;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
-  std::vector<btCollisionObject*> movers;
-  std::vector<Item> items = Layout();
 
-  BulletWorld() {
-    for (const Item& it : items) {
+  explicit BulletWorld(int count) : layout(count) {
+    for (const Item& it : layout.items) {
       if (it.sphere) {
         shapes.push_back(std::make_unique<btSphereShape>(it.size.x * 0.5f));
       } else {
@@ -166,12 +256,10 @@ struct BulletWorld {
         obj->setCollisionFlags(obj->getCollisionFlags() |
                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
       }
-      // Still colliders never pair with each other, as in our world.
       if (it.moving) {
         obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         obj->setActivationState(DISABLE_DEACTIVATION);
         world.addCollisionObject(obj.get(), 1, 1 | 2);
-        movers.push_back(obj.get());
       } else {
         obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
         world.addCollisionObject(obj.get(), 2, 1);
@@ -183,7 +271,15 @@ struct BulletWorld {
   ~BulletWorld() {
     for (auto& o : objects) world.removeCollisionObject(o.get());
   }
-  int Overlaps() {
+  void Move(int step) {
+    for (std::size_t i = layout.firstMover; i < objects.size(); ++i) {
+      const engine::Vector3 p = layout.MoverPosition(i, step);
+      btTransform t = objects[i]->getWorldTransform();
+      t.setOrigin(btVector3(p.x, p.y, p.z));
+      objects[i]->setWorldTransform(t);
+    }
+  }
+  int ManifoldOverlaps() {
     int n = 0;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -193,33 +289,115 @@ struct BulletWorld {
   }
 };
 
+// Overlap of two Bullet shapes as oriented boxes and spheres, in Bullet's
+// own maths: the same questions our world asks of each pair.
+struct BulletShape {
+  btVector3 center;
+  btMatrix3x3 axes;  // columns are the box axes
+  btVector3 half;
+  bool sphere;
+};
+
+BulletShape ShapeOf(const btCollisionObject& o) {
+  const btTransform& t = o.getWorldTransform();
+  const btCollisionShape* s = o.getCollisionShape();
+  if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar r = static_cast<const btSphereShape*>(s)->getRadius();
+    return {t.getOrigin(), t.getBasis(), btVector3(r, r, r), true};
+  }
+  return {t.getOrigin(), t.getBasis(),
+          static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin(), false};
+}
+
+bool BoxesOverlap(const BulletShape& a, const BulletShape& b) {
+  const btMatrix3x3 r = a.axes.transposeTimes(b.axes);
+  btScalar ar[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) ar[i][j] = btFabs(r[i][j]) + btScalar(1e-6);
+  }
+  const btVector3 t = a.axes.transpose() * (b.center - a.center);
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb = b.half[0] * ar[i][0] + b.half[1] * ar[i][1] + b.half[2] * ar[i][2];
+    if (btFabs(t[i]) > a.half[i] + rb) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra = a.half[0] * ar[0][j] + a.half[1] * ar[1][j] + a.half[2] * ar[2][j];
+    const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (btFabs(tj) > ra + b.half[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3;
+    const int i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3;
+      const int j2 = (j + 2) % 3;
+      const btScalar ra = a.half[i1] * ar[i2][j] + a.half[i2] * ar[i1][j];
+      const btScalar rb = b.half[j1] * ar[i][j2] + b.half[j2] * ar[i][j1];
+      const btScalar tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      if (btFabs(tl) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+bool ShapesOverlap(const BulletShape& a, const BulletShape& b) {
+  if (a.sphere && b.sphere) {
+    const btScalar r = a.half.x() + b.half.x();
+    return (a.center - b.center).length2() <= r * r;
+  }
+  if (a.sphere != b.sphere) {
+    const BulletShape& s = a.sphere ? a : b;
+    const BulletShape& o = a.sphere ? b : a;
+    const btVector3 local = o.axes.transpose() * (s.center - o.center);
+    btVector3 clamped = local;
+    for (int i = 0; i < 3; ++i) clamped[i] = btMax(-o.half[i], btMin(o.half[i], local[i]));
+    return (local - clamped).length2() <= s.half.x() * s.half.x();
+  }
+  return BoxesOverlap(a, b);
+}
+
+int gBulletOverlaps = 0;
+
+void OverlapNearCallback(btBroadphasePair& pair, btCollisionDispatcher&, const btDispatcherInfo&) {
+  const btBroadphaseProxy& p0 = *pair.m_pProxy0;
+  const btBroadphaseProxy& p1 = *pair.m_pProxy1;
+  if (!TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax)) return;
+  const auto& a = *static_cast<const btCollisionObject*>(p0.m_clientObject);
+  const auto& b = *static_cast<const btCollisionObject*>(p1.m_clientObject);
+  if (ShapesOverlap(ShapeOf(a), ShapeOf(b))) ++gBulletOverlaps;
+}
+
 void BM_TriggersBullet(benchmark::State& state) {
-  BulletWorld w;
-  const std::size_t firstMover = w.items.size() - w.movers.size();
+  BulletWorld w(static_cast<int>(state.range(0)));
   int step = 0;
   int pairs = 0;
-  Timed(state, "triggers_bullet", 1.0, [&] {
-    ++step;
-    for (std::size_t i = 0; i < w.movers.size(); ++i) {
-      const Item& it = w.items[firstMover + i];
-      const engine::Vector3 p = MoverPosition(it, static_cast<int>(i), step);
-      btTransform t = w.movers[i]->getWorldTransform();
-      t.setOrigin(btVector3(p.x, p.y, p.z));
-      w.movers[i]->setWorldTransform(t);
-    }
+  Timed(state, [&] {
+    w.Move(++step);
     w.world.performDiscreteCollisionDetection();
-    pairs = w.Overlaps();
+    pairs = w.ManifoldOverlaps();
     benchmark::DoNotOptimize(pairs);
   });
   state.counters["pairs"] = pairs;
 }
-BENCHMARK(BM_TriggersBullet)->Unit(benchmark::kMicrosecond);
+
+void BM_TriggersBulletOverlap(benchmark::State& state) {
+  BulletWorld w(static_cast<int>(state.range(0)));
+  w.dispatcher.setNearCallback(OverlapNearCallback);
+  int step = 0;
+  Timed(state, [&] {
+    w.Move(++step);
+    gBulletOverlaps = 0;
+    w.world.performDiscreteCollisionDetection();
+    benchmark::DoNotOptimize(gBulletOverlaps);
+  });
+  state.counters["pairs"] = gBulletOverlaps;
+}
 #endif
 
 // Taps seen from a chase camera: from above and behind, down the road.
 std::vector<engine::Ray> TapRays() {
   std::mt19937 rng(3);
-  std::uniform_real_distribution<float> along(0.0f, kRoadLength);
+  std::uniform_real_distribution<float> along(0.0f, kBaseRoadLength);
   std::uniform_real_distribution<float> across(-kRoadWidth * 0.5f, kRoadWidth * 0.5f);
   std::vector<engine::Ray> rays;
   for (int i = 0; i < 1000; ++i) {
@@ -232,18 +410,17 @@ std::vector<engine::Ray> TapRays() {
 
 template <bool All>
 void Rays(benchmark::State& state) {
-  OurWorld w;
-  auto& physics = w.ctx.Get<engine::PhysicsWorld>();
+  OurWorld w(kBaseColliders);
   const auto rays = TapRays();
-  physics.SyncTransforms();
+  w.physics().SyncTransforms();
   std::size_t hits = 0;
-  Timed(state, All ? "rays_all" : "rays_nearest", 1.0, [&] {
+  Timed(state, [&] {
     hits = 0;
     for (const auto& r : rays) {
       if constexpr (All) {
-        hits += physics.RaycastAll(r, 1000.0f).size();
+        hits += w.physics().RaycastAll(r, 1000.0f).size();
       } else {
-        hits += physics.Raycast(r, 1000.0f) ? 1 : 0;
+        hits += w.physics().Raycast(r, 1000.0f) ? 1 : 0;
       }
     }
     benchmark::DoNotOptimize(hits);
@@ -252,19 +429,14 @@ void Rays(benchmark::State& state) {
 }
 void BM_Rays1000Nearest(benchmark::State& state) { Rays<false>(state); }
 void BM_Rays1000All(benchmark::State& state) { Rays<true>(state); }
-BENCHMARK(BM_Rays1000Nearest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Rays1000All)->Unit(benchmark::kMicrosecond);
 
 #ifdef TOWLINE_WITH_BULLET
-// The same rays through Bullet's collision world, for scale. (Over 1000 m
-// Bullet's convex ray test reports a few boxes hit far from where they
-// stand, hence its slightly higher hit counts.)
 template <bool All>
 void BulletRays(benchmark::State& state) {
-  BulletWorld w;
+  BulletWorld w(kBaseColliders);
   const auto rays = TapRays();
   std::size_t hits = 0;
-  Timed(state, All ? "rays_all_bullet" : "rays_nearest_bullet", 1.0, [&] {
+  Timed(state, [&] {
     hits = 0;
     for (const auto& r : rays) {
       const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
@@ -286,32 +458,71 @@ void BulletRays(benchmark::State& state) {
 }
 void BM_BulletRays1000Nearest(benchmark::State& state) { BulletRays<false>(state); }
 void BM_BulletRays1000All(benchmark::State& state) { BulletRays<true>(state); }
-BENCHMARK(BM_BulletRays1000Nearest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletRays1000All)->Unit(benchmark::kMicrosecond);
 #endif
 
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Triggers)->Apply(Sizes);
+#ifdef TOWLINE_WITH_BULLET
+BENCHMARK(BM_TriggersBullet)->Apply(Sizes);
+BENCHMARK(BM_TriggersBulletOverlap)->Apply(Sizes);
+#endif
+BENCHMARK(BM_Rays1000Nearest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Rays1000All)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#ifdef TOWLINE_WITH_BULLET
+BENCHMARK(BM_BulletRays1000Nearest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BulletRays1000All)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+BENCHMARK(BM_Teardown)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 void Summary() {
-  auto& f = Figures();
-  auto get = [&](const char* k) { return f.count(k) ? f[k] : -1.0; };
-  const double ours = get("triggers_ours");
-  const double bullet = get("triggers_bullet");
-  std::printf("\ntrigger detection, 2000 colliders (200 moving): %.4f ms/step (target < 0.3)\n",
-              ours);
-  if (bullet > 0.0) {
-    std::printf("bullet broad+narrow phase, same shapes:        %.4f ms/step\n", bullet);
-    std::printf("ratio ours/bullet: %.3f (target <= 1)\n", ours / bullet);
-  } else {
-    std::printf("bullet not built: no ratio\n");
+  std::printf("\nMedians of the repetitions, wall time in ms\n");
+  const double base = Figure("BM_Triggers/2000/real_time");
+  for (const int n : {2000, 20000, 200000}) {
+    const std::string arg = "/" + std::to_string(n) + "/real_time";
+    const double ours = Figure("BM_Triggers" + arg);
+    if (ours < 0.0) continue;
+    std::printf("triggers %6d colliders: %.4f ms/step, %.2fx the 2k step (target %s)\n", n, ours,
+                ours / base, n == 20000 ? "<= 12x" : (n == 200000 ? "<= 150x" : "-"));
+    const double bullet = Figure("BM_TriggersBullet" + arg);
+    const double overlap = Figure("BM_TriggersBulletOverlap" + arg);
+    if (bullet > 0.0 && overlap > 0.0) {
+      std::printf(
+          "  bullet with manifolds %.4f ms (ours %.3fx); overlap only %.4f ms (ours "
+          "%.3fx, target <= 0.5x)\n",
+          bullet, ours / bullet, overlap, ours / overlap);
+    }
   }
-  std::printf("1000 ray casts, nearest: %.4f ms (target < 1), ratio to target %.3f\n",
-              get("rays_nearest"), get("rays_nearest") / 1.0);
-  std::printf("1000 ray casts, all hits: %.4f ms (target < 1), ratio to target %.3f\n",
-              get("rays_all"), get("rays_all") / 1.0);
-  std::printf("trigger step ratio to target: %.3f\n", ours / 0.3);
-  if (get("rays_nearest_bullet") > 0.0) {
-    std::printf("bullet rays, nearest: %.4f ms (ours/bullet %.3f); all hits: %.4f ms (%.3f)\n",
-                get("rays_nearest_bullet"), get("rays_nearest") / get("rays_nearest_bullet"),
-                get("rays_all_bullet"), get("rays_all") / get("rays_all_bullet"));
+  const std::string step = "BM_Triggers/2000/real_time";
+  std::printf(
+      "2k single steps: p50 %.4f, p99 %.4f (target <= 0.3), worst %.4f (target <= 0.4); "
+      "worst in thread CPU time %.4f\n",
+      Figure(step, "p50_ms"), Figure(step, "p99_ms"), Figure(step, "worst_ms"),
+      Figure(step, "cpu_worst_ms"));
+  const double nearest = Figure("BM_Rays1000Nearest/real_time");
+  const double all = Figure("BM_Rays1000All/real_time");
+  std::printf("1000 ray casts: nearest %.4f ms (target < 1), all hits %.4f ms (target <= 0.7)\n",
+              nearest, all);
+  const double bulletNearest = Figure("BM_BulletRays1000Nearest/real_time");
+  const double bulletAll = Figure("BM_BulletRays1000All/real_time");
+  if (bulletNearest > 0.0 && bulletAll > 0.0) {
+    std::printf("  bullet rays: nearest %.4f ms (ours %.3fx), all hits %.4f ms (ours %.3fx)\n",
+                bulletNearest, nearest / bulletNearest, bulletAll, all / bulletAll);
+  }
+  for (const int n : {2000, 20000, 200000}) {
+    const std::string run = "BM_Teardown/" + std::to_string(n) + "/iterations:1/manual_time";
+    const double t = Figure(run);
+    if (t >= 0.0) {
+      std::printf("teardown %6d colliders: %.3f ms (%.0f pairs)\n", n, t, Figure(run, "pairs"));
+    }
   }
 }
 
@@ -320,7 +531,8 @@ void Summary() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   Summary();
   return 0;
