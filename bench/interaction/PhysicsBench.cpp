@@ -199,10 +199,13 @@ void Spread(benchmark::State& state, std::vector<double> each) {
 void BM_Triggers(benchmark::State& state) {
   OurWorld w(static_cast<int>(state.range(0)));
   int step = 0;
+  const std::size_t refitsBefore = w.physics().RefitCount();
   auto each = Timed(state, [&] {
     w.Move(++step);
     w.physics().UpdateTriggers();
   });
+  state.counters["refits_per_step"] =
+      static_cast<double>(w.physics().RefitCount() - refitsBefore) / std::max(step, 1);
   Spread(state, std::move(each));
   state.counters["pairs"] = static_cast<double>(w.physics().ContactCount());
 }

@@ -207,6 +207,16 @@ class GameObject : public Object {
     }
     return out;
   }
+  // Calls visit(T&) for each live component of type T, in list order, with
+  // no list built; `visit` must not add or remove components.
+  template <class T, class F>
+  void ForEachComponent(F&& visit) const {
+    for (const auto& c : components_) {
+      if (c->IsAlive()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+      }
+    }
+  }
   // Self first, then each parent up to the root.
   template <class T>
   T* GetComponentInParent() const {

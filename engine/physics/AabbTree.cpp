@@ -44,13 +44,12 @@ void AabbTree::Remove(int proxy) {
   --leaves_;
 }
 
-bool AabbTree::Move(int proxy, const Aabb& box, float margin, const Vector3& displacement) {
+bool AabbTree::Move(int proxy, const Aabb& box, float margin, const Vector3& ahead) {
   if (N(proxy).box.Contains(box)) {
     return false;
   }
   RemoveLeaf(proxy);
   Aabb fat = Fatten(box, margin);
-  const Vector3 ahead = displacement * kLookAhead;
   fat.min += glm::min(ahead, Vector3(0.0f));
   fat.max += glm::max(ahead, Vector3(0.0f));
   N(proxy).box = fat;

@@ -4,6 +4,7 @@
 // ray walks touch only the branches they overlap.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -34,16 +35,14 @@ struct Aabb {
   }
   // Whether a ray (origin, 1/direction, with no infinite component) enters
   // the box within [0, maxDistance].
+  // Branch free, as it runs for every node a ray walk meets.
   bool RayHit(const Vector3& origin, const Vector3& inv, float maxDistance) const {
-    float lo = 0.0f;
-    float hi = maxDistance;
-    for (int i = 0; i < 3; ++i) {
-      float t1 = (min[i] - origin[i]) * inv[i];
-      float t2 = (max[i] - origin[i]) * inv[i];
-      if (t1 > t2) std::swap(t1, t2);
-      lo = t1 > lo ? t1 : lo;
-      hi = t2 < hi ? t2 : hi;
-    }
+    const Vector3 t1 = (min - origin) * inv;
+    const Vector3 t2 = (max - origin) * inv;
+    const Vector3 near = glm::min(t1, t2);
+    const Vector3 far = glm::max(t1, t2);
+    const float lo = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
+    const float hi = std::min(std::min(far.x, far.y), std::min(far.z, maxDistance));
     return lo <= hi;
   }
 };
@@ -51,16 +50,14 @@ struct Aabb {
 class AabbTree {
  public:
   static constexpr int kNull = -1;
-  // How many moves ahead a refitted box reaches.
-  static constexpr float kLookAhead = 4.0f;
 
   // Inserts a box (fattened by `margin` on every side); returns the proxy id.
   int Insert(const Aabb& box, std::uint32_t payload, float margin);
   void Remove(int proxy);
   // Refits a proxy when `box` left its fattened box; true when it moved.
-  // The new fattened box also reaches ahead along `displacement` (the last
-  // move), so a steadily moving proxy is refitted seldom.
-  bool Move(int proxy, const Aabb& box, float margin, const Vector3& displacement = Vector3(0.0f));
+  // The new fattened box also reaches `ahead` further (where the proxy is
+  // expected to go), so a steadily moving proxy is refitted seldom.
+  bool Move(int proxy, const Aabb& box, float margin, const Vector3& ahead = Vector3(0.0f));
   const Aabb& FatBox(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
   std::uint32_t Payload(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].payload; }
 

@@ -22,6 +22,20 @@ namespace {
 // are expected to stay and get tight ones, which keeps queries short.
 constexpr float kMovingMargin = 0.4f;
 constexpr float kStillMargin = 0.02f;
+// A moving box reaches between kFewestMovesAhead and kFewestMovesAhead +
+// kMovesAheadSpread of its last moves ahead, the count set per collider so
+// colliders moving alike refit in different steps rather than all at once.
+constexpr float kFewestMovesAhead = 4.0f;
+constexpr float kMovesAheadSpread = 6.0f;
+// A longer move in one step is a jump (a respawn, a teleport), no sign of
+// where the collider goes next.
+constexpr float kLongestSteadyMove = 2.0f;
+
+// Evenly spread in [0, 1) over consecutive slots.
+float Spread(std::uint32_t slot) {
+  const float x = static_cast<float>(slot) * 0.61803398875f;
+  return x - std::floor(x);
+}
 
 bool On(const Collider& c) { return c.IsEnableDelivered() && c.IsAlive(); }
 
@@ -74,11 +88,56 @@ void PhysicsWorld::ColliderSwitchedOn(Collider& c) {
   anyDirty_ = true;
 }
 
-void PhysicsWorld::ColliderSwitchedOff(Collider& c) { DropContactsOf(c.slot_); }
+void PhysicsWorld::ColliderSwitchedOff(Collider& c) {
+  DropContactsOf(c.slot_);
+  Unlist(c.slot_);
+}
 
 void PhysicsWorld::DropContactsOf(std::uint32_t slot) {
-  std::erase_if(contacts_,
-                [slot](const auto& kv) { return kv.second.a == slot || kv.second.b == slot; });
+  auto& own = proxies_[slot].contacts;
+  while (!own.empty()) {
+    RemoveContact(own.back());
+  }
+}
+
+std::uint32_t PhysicsWorld::FindContact(std::uint32_t a, std::uint32_t b) const {
+  const auto& listA = proxies_[a].contacts;
+  const auto& listB = proxies_[b].contacts;
+  const bool fromA = listA.size() <= listB.size();
+  const std::uint32_t other = fromA ? b : a;
+  for (std::uint32_t index : fromA ? listA : listB) {
+    const Contact& c = contacts_[index];
+    if (c.a == other || c.b == other) return index;
+  }
+  return kNoSlot;
+}
+
+void PhysicsWorld::AddContact(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t index;
+  if (!freeContacts_.empty()) {
+    index = freeContacts_.back();
+    freeContacts_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(contacts_.size());
+    contacts_.emplace_back();
+  }
+  contacts_[index] = proxies_[a].order < proxies_[b].order ? Contact{a, b} : Contact{b, a};
+  proxies_[a].contacts.push_back(index);
+  proxies_[b].contacts.push_back(index);
+}
+
+void PhysicsWorld::RemoveContact(std::uint32_t index) {
+  Contact& c = contacts_[index];
+  for (std::uint32_t slot : {c.a, c.b}) {
+    auto& list = proxies_[slot].contacts;
+    const auto it = std::find(list.begin(), list.end(), index);
+    if (it != list.end()) {
+      *it = list.back();
+      list.pop_back();
+    }
+  }
+  c = Contact{};
+  freeContacts_.push_back(index);
 }
 
 void PhysicsWorld::AddBody(RigidBody& b) {
@@ -148,21 +207,22 @@ bool PhysicsWorld::RefreshProxy(Proxy& p, bool rebuildBodies) {
                  ? static_cast<const BoxCollider&>(c).size
                  : Vector3(static_cast<const SphereCollider&>(c).radius);
 
-  bool linksSame = true;
+  // The recorded transforms are followed, not the collider's object, so an
+  // unchanged collider costs its own fields and its transforms' poses.
+  bool linksSame = p.own.transform != nullptr;
   bool poseSame = true;
-  std::size_t n = 0;
-  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent(), ++n) {
-    if (n >= p.chain.size() || p.chain[n].transform != t) {
-      linksSame = false;
-      break;
+  if (linksSame) {
+    poseSame = p.own.Holds(*p.own.transform);
+    std::size_t n = 0;
+    for (const Transform* t = p.own.transform->parent(); t != nullptr; t = t->parent(), ++n) {
+      if (n >= p.above.size() || p.above[n].transform != t) {
+        linksSame = false;
+        break;
+      }
+      poseSame = poseSame && p.above[n].Holds(*t);
     }
-    const PoseLink& l = p.chain[n];
-    if (l.position != t->localPosition() || l.rotation != t->localRotation() ||
-        l.scale != t->localScale()) {
-      poseSame = false;
-    }
+    linksSame = linksSame && n == p.above.size();
   }
-  linksSame = linksSame && n == p.chain.size();
 
   if (rebuildBodies || !linksSame || (p.body != nullptr && !p.body->IsAlive()) ||
       (p.rootBody != nullptr && !p.rootBody->IsAlive())) {
@@ -184,9 +244,10 @@ bool PhysicsWorld::RefreshProxy(Proxy& p, bool rebuildBodies) {
   if (linksSame && poseSame && key == p.key) {
     return false;
   }
-  p.chain.clear();
-  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-    p.chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+  p.own = PoseLink::Of(c.transform());
+  p.above.clear();
+  for (const Transform* t = c.transform().parent(); t != nullptr; t = t->parent()) {
+    p.above.push_back(PoseLink::Of(*t));
   }
   p.key = key;
   p.trigger = key.trigger;
@@ -200,19 +261,25 @@ void PhysicsWorld::Refresh(bool /*force*/) {
   for (std::uint32_t slot = 0; slot < proxies_.size(); ++slot) {
     Proxy& p = proxies_[slot];
     if (p.collider == nullptr) continue;
-    if (!On(*p.collider)) {
-      Unlist(slot);
-      continue;
+    // Switching off takes a collider out of the tree at once, so only one
+    // outside it that was made or switched on is asked whether it is on.
+    if (p.treeNode == AabbTree::kNull) {
+      if (!p.dirty) continue;
+      if (!On(*p.collider)) {
+        p.dirty = false;
+        continue;
+      }
     }
     const Vector3 before = (p.box.min + p.box.max) * 0.5f;
     const bool changed = RefreshProxy(p, rebuild);
     if (p.treeNode == AabbTree::kNull) {
-      p.treeNode = tree_.Insert(p.box, slot, p.body != nullptr ? kMovingMargin : kStillMargin);
+      p.treeNode = tree_.Insert(p.box, slot, MarginOf(slot));
       Link(slot);
       p.dirty = true;
     } else if (changed) {
       const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
-      if (tree_.Move(p.treeNode, p.box, p.body != nullptr ? kMovingMargin : kStillMargin, moved)) {
+      if (tree_.Move(p.treeNode, p.box, MarginOf(slot), LookAhead(slot, moved))) {
+        ++refits_;
         Unlink(slot);
         Link(slot);
       }
@@ -227,6 +294,19 @@ void PhysicsWorld::Refresh(bool /*force*/) {
   anyDirty_ = false;
   syncedFrame_ = context_.time().frameCount();
   syncedStep_ = context_.time().physicsStepCount();
+}
+
+// Moving colliders' margins differ a little too, so that even the first
+// refits after they appear fall in different steps.
+float PhysicsWorld::MarginOf(std::uint32_t slot) const {
+  if (proxies_[slot].body == nullptr) return kStillMargin;
+  return kMovingMargin * (1.0f + 0.5f * Spread(slot));
+}
+
+Vector3 PhysicsWorld::LookAhead(std::uint32_t slot, const Vector3& moved) const {
+  if (proxies_[slot].body == nullptr) return Vector3(0.0f);
+  if (glm::dot(moved, moved) > kLongestSteadyMove * kLongestSteadyMove) return Vector3(0.0f);
+  return moved * (kFewestMovesAhead + kMovesAheadSpread * Spread(slot));
 }
 
 void PhysicsWorld::Link(std::uint32_t slot) {
@@ -281,15 +361,13 @@ bool PhysicsWorld::Overlap(const Proxy& pa, const Proxy& pb) const {
 }
 
 bool PhysicsWorld::HasContact(const Collider& a, const Collider& b) const {
-  const std::uint64_t oa = a.creationIndex();
-  const std::uint64_t ob = b.creationIndex();
-  return On(a) && On(b) &&
-         contacts_.count(oa < ob ? std::make_pair(oa, ob) : std::make_pair(ob, oa)) > 0;
+  return On(a) && On(b) && &a != &b && FindContact(a.slot_, b.slot_) != kNoSlot;
 }
 
 std::size_t PhysicsWorld::ContactCount() const {
   std::size_t n = 0;
-  for (const auto& [key, c] : contacts_) {
+  for (const Contact& c : contacts_) {
+    if (c.a == kNoSlot) continue;
     const Collider* a = proxies_[c.a].collider;
     const Collider* b = proxies_[c.b].collider;
     n += a != nullptr && b != nullptr && On(*a) && On(*b) ? 1 : 0;
@@ -299,84 +377,100 @@ std::size_t PhysicsWorld::ContactCount() const {
 
 // [SECTION] Trigger enters and exits
 
+// Only pairs with a collider that moved, changed or was switched on since
+// the last step can start or end; the rest keep their records untouched.
 void PhysicsWorld::UpdateTriggers() {
   Refresh(true);
   dispatch_.clear();
 
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    Proxy& a = proxies_[it->second.a];
-    Proxy& b = proxies_[it->second.b];
-    if (a.collider == nullptr || b.collider == nullptr || !On(*a.collider) || !On(*b.collider)) {
-      it = contacts_.erase(it);
-      continue;
-    }
-    const bool ended = !Counts(a, b) || ((a.dirty || b.dirty) && !Overlap(a, b));
-    if (ended) {
-      dispatch_.push_back({a.collider, b.collider, false});
-      it = contacts_.erase(it);
-      continue;
-    }
-    ++it;
+  for (std::uint32_t slot : dirtySlots_) {
+    EndedPairsOf(slot);
   }
-
+  const auto byCreation = [](const Dispatch& x, const Dispatch& y) {
+    const auto kx = std::make_pair(x.a->creationIndex(), x.b->creationIndex());
+    const auto ky = std::make_pair(y.a->creationIndex(), y.b->creationIndex());
+    return kx < ky;
+  };
+  std::sort(dispatch_.begin(), dispatch_.end(), byCreation);
   const std::size_t firstEnter = dispatch_.size();
   for (std::uint32_t slot : dirtySlots_) {
-    Proxy& p = proxies_[slot];
-    if (p.collider == nullptr || !p.dirty || p.treeNode == AabbTree::kNull) continue;
-    for (std::uint32_t other : p.partners) {
-      Proxy& o = proxies_[other];
-      if (o.dirty && o.order < p.order) continue;  // found from the other side
-      if (!Counts(p, o) || !Overlap(p, o)) continue;
-      const bool pFirst = p.order < o.order;
-      const auto key = pFirst ? std::make_pair(p.order, o.order) : std::make_pair(o.order, p.order);
-      if (contacts_.count(key) > 0) continue;
-      contacts_.emplace(key, pFirst ? Contact{slot, other} : Contact{other, slot});
-      dispatch_.push_back(pFirst ? Dispatch{p.collider, o.collider, true}
-                                 : Dispatch{o.collider, p.collider, true});
-    }
+    NewPairsOf(slot);
   }
   std::sort(dispatch_.begin() + static_cast<std::ptrdiff_t>(firstEnter), dispatch_.end(),
-            [](const Dispatch& x, const Dispatch& y) {
-              const auto kx = std::make_pair(x.a->creationIndex(), x.b->creationIndex());
-              const auto ky = std::make_pair(y.a->creationIndex(), y.b->creationIndex());
-              return kx < ky;
-            });
+            byCreation);
   for (std::uint32_t slot : dirtySlots_) {
     proxies_[slot].dirty = false;
     proxies_[slot].listed = false;
   }
   dirtySlots_.clear();
 
-  const auto work = std::move(dispatch_);
-  dispatch_.clear();
+  // Handlers may step the world again, so deliver from storage of its own
+  // and hand that storage back for the next step.
+  std::vector<Dispatch> work = std::move(spareDispatch_);
+  work.clear();
+  work.swap(dispatch_);
   for (const Dispatch& d : work) {
     Deliver(d);
   }
+  work.clear();
+  if (work.capacity() > spareDispatch_.capacity()) spareDispatch_ = std::move(work);
 }
 
-namespace {
+// Records of a changed collider that stopped counting or overlapping end
+// with an exit (silently when either side is off).
+void PhysicsWorld::EndedPairsOf(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
+  if (p.collider == nullptr || !p.dirty) return;
+  for (std::size_t i = 0; i < p.contacts.size();) {
+    const std::uint32_t index = p.contacts[i];
+    const Contact c = contacts_[index];
+    Proxy& a = proxies_[c.a];
+    Proxy& b = proxies_[c.b];
+    if (Counts(a, b) && Overlap(a, b)) {
+      ++i;
+      continue;
+    }
+    // Switching off drops a collider's records at once; one destroyed but
+    // not yet switched off is still read as off here.
+    if (On(*a.collider) && On(*b.collider)) dispatch_.push_back({a.collider, b.collider, false});
+    RemoveContact(index);
+  }
+}
+
+void PhysicsWorld::NewPairsOf(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
+  if (p.collider == nullptr || !p.dirty || p.treeNode == AabbTree::kNull) return;
+  for (std::uint32_t other : p.partners) {
+    Proxy& o = proxies_[other];
+    if (o.dirty && o.order < p.order) continue;  // found from the other side
+    // A recorded pair was just tested by EndedPairsOf.
+    if (!Counts(p, o) || FindContact(slot, other) != kNoSlot || !Overlap(p, o)) continue;
+    if (!On(*p.collider) || !On(*o.collider)) continue;  // destroyed, not yet switched off
+    AddContact(slot, other);
+    dispatch_.push_back(p.order < o.order ? Dispatch{p.collider, o.collider, true}
+                                          : Dispatch{o.collider, p.collider, true});
+  }
+}
 
 // Tells the enabled behaviours of `object` about `other`, while the pair
 // still stands (an enter stops once either collider is switched off).
-void Tell(GameObject& object, const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
-  std::vector<Ref<Behaviour>> listeners;
-  for (Behaviour* b : object.GetComponents<Behaviour>()) {
-    listeners.emplace_back(b);
-  }
-  for (const auto& ref : listeners) {
-    Behaviour* b = ref.Get();
+void PhysicsWorld::Tell(GameObject& object, const Ref<Collider>& self, const Ref<Collider>& other,
+                        bool enter) {
+  const std::size_t first = listeners_.size();
+  object.ForEachComponent<Behaviour>([this](Behaviour& b) { listeners_.emplace_back(&b); });
+  for (std::size_t i = first; i < listeners_.size(); ++i) {
+    Behaviour* b = listeners_[i].Get();
     Collider* o = other.Get();
     if (b == nullptr || o == nullptr || self.Get() == nullptr || !b->isActiveAndEnabled()) continue;
-    if (enter && (!On(*self) || !On(*o))) return;
+    if (enter && (!On(*self) || !On(*o))) break;
     if (enter) {
       b->OnTriggerEnter(*o);
     } else {
       b->OnTriggerExit(*o);
     }
   }
+  listeners_.resize(first);
 }
-
-}  // namespace
 
 void PhysicsWorld::Deliver(const Dispatch& d) {
   if (!d.a || !d.b) return;
@@ -425,9 +519,11 @@ void PhysicsWorld::Simulate(float dt) {
 
 void PhysicsWorld::GroundBodies() {
   Refresh(false);
-  std::vector<float> lowest(bodies_.size(), kInfinity);
+  std::vector<float>& lowest = lowest_;
+  lowest.assign(bodies_.size(), kInfinity);
   for (const Proxy& p : proxies_) {
-    if (p.collider == nullptr || p.treeNode == AabbTree::kNull || p.trigger || p.body == nullptr) {
+    if (p.collider == nullptr || p.treeNode == AabbTree::kNull || p.trigger || p.body == nullptr ||
+        !On(*p.collider)) {
       continue;
     }
     float& low = lowest[p.body->slot_];
@@ -463,21 +559,20 @@ void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
   float reach = maxDistance;
+  // The shape is tested first: most boxes a ray passes are missed, and the
+  // collider itself (switch, layer) is then never read.
   tree_.RayQuery(ray.origin, ray.direction, maxDistance, [&](std::uint32_t slot) {
     const Proxy& p = proxies_[slot];
-    if (p.collider == nullptr || !On(*p.collider)) return reach;
-    if (p.trigger && !hitTriggers) return reach;
+    if (p.collider == nullptr || (p.trigger && !hitTriggers)) return reach;
+    ShapeHit shapeHit;
+    if (!RaycastShape(p.shape, ray, reach, shapeHit) || !On(*p.collider)) return reach;
     const int layer = p.collider->layer();
     if (layer < 0 || layer >= Layers::kCount || !((1u << layer) & layerMask)) return reach;
-    ShapeHit shapeHit;
-    if (RaycastShape(p.shape, ray, reach, shapeHit)) {
-      RaycastHit hit;
-      hit.point = shapeHit.point;
-      hit.normal = shapeHit.normal;
-      hit.distance = shapeHit.distance;
-      reach = onHit(p, hit, reach);
-    }
-    return reach;
+    RaycastHit hit;
+    hit.point = shapeHit.point;
+    hit.normal = shapeHit.normal;
+    hit.distance = shapeHit.distance;
+    return onHit(p, hit, reach);
   });
 }
 
@@ -508,6 +603,14 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance,
                                                  unsigned layerMask,
                                                  QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> hits;
+  RaycastAll(hits, ray, maxDistance, layerMask, triggers);
+  return hits;
+}
+
+std::size_t PhysicsWorld::RaycastAll(std::vector<RaycastHit>& hits, const Ray& ray,
+                                     float maxDistance, unsigned layerMask,
+                                     QueryTriggerInteraction triggers) {
   auto& found = rayScratch_;
   found.clear();
   CastRay(ray, maxDistance, layerMask, triggers, [&](const Proxy& p, RaycastHit hit, float reach) {
@@ -519,12 +622,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     return x.second.distance != y.second.distance ? x.second.distance < y.second.distance
                                                   : x.first < y.first;
   });
-  std::vector<RaycastHit> hits;
-  hits.reserve(found.size());
+  hits.clear();
   for (auto& f : found) {
     hits.push_back(std::move(f.second));
   }
-  return hits;
+  found.clear();
+  return hits.size();
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,

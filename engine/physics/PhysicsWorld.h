@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -72,6 +71,12 @@ class PhysicsWorld : public Service {
       const Ray& ray, float maxDistance = kInfinity,
       unsigned layerMask = Layers::kDefaultRaycastMask,
       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same into `hits` (cleared first), which keeps its storage between
+  // calls; returns the number of hits.
+  std::size_t RaycastAll(std::vector<RaycastHit>& hits, const Ray& ray,
+                         float maxDistance = kInfinity,
+                         unsigned layerMask = Layers::kDefaultRaycastMask,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   // Enabled colliders whose shape overlaps the sphere.
   std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                        unsigned layerMask = Layers::kAll);
@@ -89,6 +94,8 @@ class PhysicsWorld : public Service {
   // World bounds of a collider read from its transforms now.
   Bounds BoundsOf(const Collider& c) const;
   std::size_t ColliderCount() const { return liveColliders_; }
+  // Refits of broad-phase boxes so far (for benchmarks and diagnostics).
+  std::size_t RefitCount() const { return refits_; }
 
   static constexpr float kInfinity = kFarDistance;
 
@@ -102,11 +109,17 @@ class PhysicsWorld : public Service {
 
  private:
   struct PoseLink {
-    const Transform* transform;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-    bool operator==(const PoseLink&) const = default;
+    const Transform* transform = nullptr;
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f};
+    static PoseLink Of(const Transform& t) {
+      return {&t, t.localPosition(), t.localRotation(), t.localScale()};
+    }
+    bool Holds(const Transform& t) const {
+      return position == t.localPosition() && rotation == t.localRotation() &&
+             scale == t.localScale();
+    }
   };
   struct ShapeKey {
     Vector3 center{0.0f};
@@ -114,6 +127,7 @@ class PhysicsWorld : public Service {
     bool trigger = false;
     bool operator==(const ShapeKey&) const = default;
   };
+  // What the check of an unchanged collider reads comes first.
   struct Proxy {
     Collider* collider = nullptr;  // null: free slot
     std::uint64_t order = 0;
@@ -121,30 +135,31 @@ class PhysicsWorld : public Service {
     bool dirty = true;    // moved, changed or switched on since the last step
     bool listed = false;  // in dirtySlots_
     bool trigger = false;
-    int layer = 0;
     RigidBody* body = nullptr;      // nearest body up the parents
     RigidBody* rootBody = nullptr;  // topmost body up the parents
-    std::vector<PoseLink> chain;
+    ShapeKey key;
+    PoseLink own{};               // the collider's own transform as last read
+    std::vector<PoseLink> above;  // its parents up to the root
     // Proxies whose fattened boxes overlap this one's: the only candidates
     // for its pairs, kept up to date as boxes leave their fattened boxes.
     std::vector<std::uint32_t> partners;
-    ShapeKey key;
+    // Its recorded pairs, as indices into contacts_.
+    std::vector<std::uint32_t> contacts;
     WorldShape shape;
     Aabb box;
   };
   struct Contact {
-    std::uint32_t a;  // slots, a created before b
-    std::uint32_t b;
+    std::uint32_t a = kNoSlot;  // slots, a created before b; kNoSlot: free
+    std::uint32_t b = kNoSlot;
+    std::uint32_t Other(std::uint32_t slot) const { return slot == a ? b : a; }
   };
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;
   struct Dispatch {
     Ref<Collider> a;
     Ref<Collider> b;
     bool enter;
   };
 
-  static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
-    return (static_cast<std::uint64_t>(a) << 32) | b;
-  }
   void Refresh(bool force);
   bool RefreshProxy(Proxy& p, bool rebuildBodies);
   static void ShapeOf(const Collider& c, WorldShape& shape);
@@ -155,10 +170,18 @@ class PhysicsWorld : public Service {
                QueryTriggerInteraction triggers, F&& onHit);
   void EnsureSynced();
   void DropContactsOf(std::uint32_t slot);
+  std::uint32_t FindContact(std::uint32_t a, std::uint32_t b) const;
+  void AddContact(std::uint32_t a, std::uint32_t b);
+  void RemoveContact(std::uint32_t index);
+  void EndedPairsOf(std::uint32_t slot);
+  void NewPairsOf(std::uint32_t slot);
+  Vector3 LookAhead(std::uint32_t slot, const Vector3& moved) const;
+  float MarginOf(std::uint32_t slot) const;
   void Link(std::uint32_t slot);
   void Unlink(std::uint32_t slot);
   void Unlist(std::uint32_t slot);
   void Deliver(const Dispatch& d);
+  void Tell(GameObject& object, const Ref<Collider>& self, const Ref<Collider>& other, bool enter);
   void GroundBodies();
 
   Context& context_;
@@ -173,11 +196,18 @@ class PhysicsWorld : public Service {
   bool anyDirty_ = true;
   std::int64_t syncedFrame_ = -1;
   std::int64_t syncedStep_ = -1;
-  // Keyed by the creation orders of the pair, so walks run in creation order.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, Contact> contacts_;
+  // Recorded pairs; each proxy lists its own, so a pair is found, added and
+  // dropped in time proportional to the pairs of its two colliders.
+  std::vector<Contact> contacts_;
+  std::vector<std::uint32_t> freeContacts_;
+  std::size_t refits_ = 0;
   std::vector<Dispatch> dispatch_;
+  std::vector<Dispatch> spareDispatch_;
   std::vector<std::uint32_t> dirtySlots_;
   std::vector<std::pair<std::uint64_t, RaycastHit>> rayScratch_;
+  // Listeners being told, a stack so handlers may cause nested calls.
+  std::vector<Ref<Behaviour>> listeners_;
+  std::vector<float> lowest_;
 
   int simulateHook_ = 0;
   int triggerHook_ = 0;

@@ -33,6 +33,16 @@ TEST_F(RaycastTest, AllHitsNearestFirstWithTriggersByDefault) {
             (std::vector<std::string>{"ball", "floor"}));
 }
 
+TEST_F(RaycastTest, AllHitsIntoKeptStorageReplaceWhatWasThere) {
+  Box("floor", Vector3(0.0f), Vector3(4.0f, 1.0f, 4.0f));
+  Sphere("ball", Vector3(0.0f, 6.0f, 0.0f), 0.5f);
+  std::vector<RaycastHit> hits(5);
+  EXPECT_EQ(world().RaycastAll(hits, down), 2u);
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"ball", "floor"}));
+  EXPECT_EQ(world().RaycastAll(hits, Ray(Vector3(50.0f, 10.0f, 0.0f), Vector3(0, -1, 0))), 0u);
+  EXPECT_TRUE(hits.empty());
+}
+
 TEST_F(RaycastTest, EqualDistancesKeepCreationOrder) {
   Box("second", Vector3(0.0f, 0.0f, 0.0f), Vector3(2.0f), true);
   Box("first", Vector3(0.0f, 0.0f, 0.0f), Vector3(2.0f));

@@ -193,6 +193,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, TriggerSwitchTest,
                                            SwitchCase{"DestroyObject", SwitchOff::DestroyObject}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Destroyed colliders stay until the frame ends; a step before that neither
+// enters them nor sends an exit when the pair comes apart.
+TEST_F(TriggerTest, DestroyedButNotYetFreedGetsNoEnterOrExit) {
+  GameObject& zone = Box("zone", Vector3(0.0f), Vector3(2.0f), true);
+  Body(zone);
+  GameObject& crate = Box("crate", Vector3(0.0f));
+  Log(zone);
+  Frames(1);
+  ASSERT_EQ(Take(), (Journal{"zone enter crate Untagged"}));
+
+  GameObject& late = Box("late", Vector3(20.0f, 0.0f, 0.0f));
+  Frames(1);
+  ctx.Destroy(*crate.GetComponent<Collider>());
+  zone.transform().SetPosition(Vector3(10.0f, 0.0f, 0.0f));
+  world().UpdateTriggers();
+  ctx.Destroy(*late.GetComponent<Collider>());
+  zone.transform().SetPosition(Vector3(20.0f, 0.0f, 0.0f));
+  world().UpdateTriggers();
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(world().ContactCount(), 0u);
+}
+
 TEST_F(TriggerTest, FirstEnablingOfAnOverlappingColliderEnters) {
   GameObject& zone = Box("zone", Vector3(0.0f), Vector3(2.0f), true);
   Log(zone);
