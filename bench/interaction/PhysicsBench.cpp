@@ -8,15 +8,17 @@
 //    under 12x and 200k under 150x the 2k step. The 2k run also gives the
 //    spread of single steps (p50, p99, worst; targets p99 <= 0.3 ms, worst
 //    <= 0.4 ms); the thread-CPU worst step shows what a loaded machine adds.
+//    Timing starts after some untimed steps, once the movers' first refits
+//    are over, so each size measures its steady step.
 //  - BM_TriggersBullet/N: Bullet on the same shapes, the way a game would
 //    use it: broad phase, then full narrow phase building contact manifolds
 //    for every pair. It does more than we do.
 //  - BM_TriggersBulletOverlap/N: Bullet doing only what we do: its broad
-//    phase and pair cache, then per cached pair an AABB test and a
-//    separating-axis overlap test in a near callback, no manifolds. (Putting
-//    its still colliders to sleep, so only movers refresh their boxes, made
-//    it slower at 20k and 200k, so they stay awake.) Target: ours at most
-//    0.5x this side.
+//    phase and pair cache, then per cached pair an AABB test and our own
+//    separating-axis overlap test in a near callback, no manifolds.
+//    (Putting its still colliders to sleep, so only movers refresh their
+//    boxes, made it slower at 20k and 200k, so they stay awake.) Target:
+//    ours at most 0.5x this side.
 //  - BM_Rays1000{Nearest,All}: 1,000 taps from a chase camera at 2k
 //    colliders (target all hits <= 0.7 ms); Bullet's ray tests for scale
 //    (its convex ray test over 1000 m reports a few boxes far from where
@@ -48,6 +50,7 @@ constexpr int kBaseColliders = 2000;
 constexpr int kMovingShare = 10;  // one in ten colliders moves
 constexpr float kBaseRoadLength = 400.0f;
 constexpr float kRoadWidth = 40.0f;
+constexpr int kWarmUpSteps = 30;
 
 using Clock = std::chrono::steady_clock;
 
@@ -199,13 +202,15 @@ void Spread(benchmark::State& state, std::vector<double> each) {
 void BM_Triggers(benchmark::State& state) {
   OurWorld w(static_cast<int>(state.range(0)));
   int step = 0;
-  const std::size_t refitsBefore = w.physics().RefitCount();
+  // The first steps refit every mover's box; the figure is the steady step.
+  for (; step < kWarmUpSteps; ++step) {
+    w.Move(step + 1);
+    w.physics().UpdateTriggers();
+  }
   auto each = Timed(state, [&] {
     w.Move(++step);
     w.physics().UpdateTriggers();
   });
-  state.counters["refits_per_step"] =
-      static_cast<double>(w.physics().RefitCount() - refitsBefore) / std::max(step, 1);
   Spread(state, std::move(each));
   state.counters["pairs"] = static_cast<double>(w.physics().ContactCount());
 }
@@ -292,71 +297,27 @@ struct BulletWorld {
   }
 };
 
-// Overlap of two Bullet shapes as oriented boxes and spheres, in Bullet's
-// own maths: the same questions our world asks of each pair.
-struct BulletShape {
-  btVector3 center;
-  btMatrix3x3 axes;  // columns are the box axes
-  btVector3 half;
-  bool sphere;
-};
-
-BulletShape ShapeOf(const btCollisionObject& o) {
+// A Bullet object as our world-space shape, so both sides run the same
+// separating-axis test per pair and differ only in what leads up to it.
+engine::WorldShape ShapeOf(const btCollisionObject& o) {
   const btTransform& t = o.getWorldTransform();
   const btCollisionShape* s = o.getCollisionShape();
+  engine::WorldShape shape;
+  const btVector3& c = t.getOrigin();
+  shape.center = engine::Vector3(c.x(), c.y(), c.z());
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 axis = t.getBasis().getColumn(i);
+    shape.axis[i] = engine::Vector3(axis.x(), axis.y(), axis.z());
+  }
   if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-    const btScalar r = static_cast<const btSphereShape*>(s)->getRadius();
-    return {t.getOrigin(), t.getBasis(), btVector3(r, r, r), true};
+    shape.sphere = true;
+    shape.radius = static_cast<const btSphereShape*>(s)->getRadius();
+    shape.half = engine::Vector3(shape.radius);
+    return shape;
   }
-  return {t.getOrigin(), t.getBasis(),
-          static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin(), false};
-}
-
-bool BoxesOverlap(const BulletShape& a, const BulletShape& b) {
-  const btMatrix3x3 r = a.axes.transposeTimes(b.axes);
-  btScalar ar[3][3];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) ar[i][j] = btFabs(r[i][j]) + btScalar(1e-6);
-  }
-  const btVector3 t = a.axes.transpose() * (b.center - a.center);
-  for (int i = 0; i < 3; ++i) {
-    const btScalar rb = b.half[0] * ar[i][0] + b.half[1] * ar[i][1] + b.half[2] * ar[i][2];
-    if (btFabs(t[i]) > a.half[i] + rb) return false;
-  }
-  for (int j = 0; j < 3; ++j) {
-    const btScalar ra = a.half[0] * ar[0][j] + a.half[1] * ar[1][j] + a.half[2] * ar[2][j];
-    const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-    if (btFabs(tj) > ra + b.half[j]) return false;
-  }
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3;
-    const int i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3;
-      const int j2 = (j + 2) % 3;
-      const btScalar ra = a.half[i1] * ar[i2][j] + a.half[i2] * ar[i1][j];
-      const btScalar rb = b.half[j1] * ar[i][j2] + b.half[j2] * ar[i][j1];
-      const btScalar tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-      if (btFabs(tl) > ra + rb) return false;
-    }
-  }
-  return true;
-}
-
-bool ShapesOverlap(const BulletShape& a, const BulletShape& b) {
-  if (a.sphere && b.sphere) {
-    const btScalar r = a.half.x() + b.half.x();
-    return (a.center - b.center).length2() <= r * r;
-  }
-  if (a.sphere != b.sphere) {
-    const BulletShape& s = a.sphere ? a : b;
-    const BulletShape& o = a.sphere ? b : a;
-    const btVector3 local = o.axes.transpose() * (s.center - o.center);
-    btVector3 clamped = local;
-    for (int i = 0; i < 3; ++i) clamped[i] = btMax(-o.half[i], btMin(o.half[i], local[i]));
-    return (local - clamped).length2() <= s.half.x() * s.half.x();
-  }
-  return BoxesOverlap(a, b);
+  const btVector3 half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+  shape.half = engine::Vector3(half.x(), half.y(), half.z());
+  return shape;
 }
 
 int gBulletOverlaps = 0;
@@ -367,7 +328,7 @@ void OverlapNearCallback(btBroadphasePair& pair, btCollisionDispatcher&, const b
   if (!TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax)) return;
   const auto& a = *static_cast<const btCollisionObject*>(p0.m_clientObject);
   const auto& b = *static_cast<const btCollisionObject*>(p1.m_clientObject);
-  if (ShapesOverlap(ShapeOf(a), ShapeOf(b))) ++gBulletOverlaps;
+  if (engine::ShapesOverlap(ShapeOf(a), ShapeOf(b))) ++gBulletOverlaps;
 }
 
 void BM_TriggersBullet(benchmark::State& state) {

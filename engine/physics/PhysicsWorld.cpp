@@ -279,7 +279,6 @@ void PhysicsWorld::Refresh(bool /*force*/) {
     } else if (changed) {
       const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
       if (tree_.Move(p.treeNode, p.box, MarginOf(slot), LookAhead(slot, moved))) {
-        ++refits_;
         Unlink(slot);
         Link(slot);
       }

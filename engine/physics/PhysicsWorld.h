@@ -94,8 +94,6 @@ class PhysicsWorld : public Service {
   // World bounds of a collider read from its transforms now.
   Bounds BoundsOf(const Collider& c) const;
   std::size_t ColliderCount() const { return liveColliders_; }
-  // Refits of broad-phase boxes so far (for benchmarks and diagnostics).
-  std::size_t RefitCount() const { return refits_; }
 
   static constexpr float kInfinity = kFarDistance;
 
@@ -200,7 +198,6 @@ class PhysicsWorld : public Service {
   // dropped in time proportional to the pairs of its two colliders.
   std::vector<Contact> contacts_;
   std::vector<std::uint32_t> freeContacts_;
-  std::size_t refits_ = 0;
   std::vector<Dispatch> dispatch_;
   std::vector<Dispatch> spareDispatch_;
   std::vector<std::uint32_t> dirtySlots_;
