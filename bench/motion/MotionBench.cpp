@@ -1,9 +1,13 @@
 // Tweens, nearest-point queries and followers. Targets: 10,000 concurrent
-// float tweens stepped in under 0.5 ms and at least as fast per step as
-// tweeny (the side-by-side case prints both and the ratio); a nearest-point
-// query on a 200-point road spline under 2 µs; 500 followers advanced in
-// under 50 µs. Our tweens keep every safety rule while measured: targets
-// checked each step, creation order, re-entrancy-safe stepping.
+// float tweens stepped in under 0.5 ms and in at most half tweeny's time per
+// step, for every ease (the side-by-side case prints both and the ratio,
+// for OutQuad, Linear, InOutSine and OutBack); a nearest-point query on a
+// 200-point road spline under 2 µs; 500 followers advanced in under 50 µs.
+// Our tweens keep every safety rule while measured: targets checked each
+// step, creation order, re-entrancy-safe stepping, a whole context frame.
+// Tweeny does less: it steps one tween by hand and hands the value back (the
+// loop writes it out), with no targets, ordering or frame around it. Each
+// case runs five times; the summary lines are the medians, in wall time.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
@@ -21,10 +25,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kTweens = 10000;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr int kRuns = 5;
+
+// The eases compared, by the benchmark's argument.
+constexpr engine::Ease kEases[] = {engine::Ease::OutQuad, engine::Ease::Linear,
+                                   engine::Ease::InOutSine, engine::Ease::OutBack};
+const char* const kEaseNames[] = {"OutQuad", "Linear", "InOutSine", "OutBack"};
 
 // Our side: one frame of the context steps every tween (and nothing else).
 struct OurTweens {
-  OurTweens() : values(kTweens, 0.0f) {
+  explicit OurTweens(engine::Ease ease) : values(kTweens, 0.0f) {
     ctx.log().SetStderr(false);
     auto& tm = engine::TweenManager::Of(ctx);
     owner = &ctx.CreateObject("owner");
@@ -32,7 +42,7 @@ struct OurTweens {
       float* v = &values[static_cast<std::size_t>(i)];
       tm.To<float>(
             *owner, [v] { return *v; }, [v](const float& x) { *v = x; }, 1.0f + i, 1.0e6f)
-          .SetEase(engine::Ease::OutQuad);
+          .SetEase(ease);
     }
     ctx.Frame(kFrame);  // starts them
   }
@@ -44,13 +54,25 @@ struct OurTweens {
 
 // The peer: the same tweens in tweeny, stepped by hand, each value written out.
 struct PeerTweens {
-  PeerTweens() : values(kTweens, 0.0f) {
+  explicit PeerTweens(int ease) : values(kTweens, 0.0f) {
     tweens.reserve(kTweens);
     for (int i = 0; i < kTweens; ++i) {
-      tweens.push_back(tweeny::from(0.0f)
-                           .to(1.0f + static_cast<float>(i))
-                           .during(1000000000)
-                           .via(tweeny::easing::quadraticOut));
+      auto t = tweeny::from(0.0f).to(1.0f + static_cast<float>(i)).during(1000000000);
+      switch (ease) {
+        case 0:
+          t.via(tweeny::easing::quadraticOut);
+          break;
+        case 1:
+          t.via(tweeny::easing::linear);
+          break;
+        case 2:
+          t.via(tweeny::easing::sinusoidalInOut);
+          break;
+        default:
+          t.via(tweeny::easing::backOut);
+          break;
+      }
+      tweens.push_back(std::move(t));
     }
   }
   void Step() {
@@ -60,34 +82,49 @@ struct PeerTweens {
   std::vector<float> values;
 };
 
+void PerTween(benchmark::State& state) {
+  state.counters["per_tween_ns"] = benchmark::Counter(
+      static_cast<double>(kTweens),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_FloatTweens_Ours(benchmark::State& state) {
-  OurTweens ours;
+  OurTweens ours(kEases[state.range(0)]);
+  state.SetLabel(kEaseNames[state.range(0)]);
   for (auto _ : state) {
     ours.Step();
     benchmark::DoNotOptimize(ours.values.data());
   }
-  state.counters["per_tween_ns"] = benchmark::Counter(
-      static_cast<double>(kTweens),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  PerTween(state);
 }
-BENCHMARK(BM_FloatTweens_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatTweens_Ours)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 void BM_FloatTweens_Tweeny(benchmark::State& state) {
-  PeerTweens peer;
+  PeerTweens peer(static_cast<int>(state.range(0)));
+  state.SetLabel(kEaseNames[state.range(0)]);
   for (auto _ : state) {
     peer.Step();
     benchmark::DoNotOptimize(peer.values.data());
   }
-  state.counters["per_tween_ns"] = benchmark::Counter(
-      static_cast<double>(kTweens),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  PerTween(state);
 }
-BENCHMARK(BM_FloatTweens_Tweeny)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatTweens_Tweeny)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 // Both in one loop, timed alternately, so the ratio compares like with like.
 void BM_FloatTweens_SideBySide(benchmark::State& state) {
-  OurTweens ours;
-  PeerTweens peer;
+  OurTweens ours(kEases[state.range(0)]);
+  PeerTweens peer(static_cast<int>(state.range(0)));
+  state.SetLabel(kEaseNames[state.range(0)]);
   double oursSeconds = 0.0;
   double peerSeconds = 0.0;
   for (auto _ : state) {
@@ -106,7 +143,12 @@ void BM_FloatTweens_SideBySide(benchmark::State& state) {
   state.counters["tweeny_ms"] = peerSeconds / n * 1e3;
   state.counters["ours/tweeny"] = oursSeconds / peerSeconds;
 }
-BENCHMARK(BM_FloatTweens_SideBySide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatTweens_SideBySide)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 // A winding 200-point road, about 2 km long.
 engine::Spline& MakeRoad(engine::Context& ctx) {
@@ -138,7 +180,10 @@ void BM_NearestPoint(benchmark::State& state) {
     k = (k + 1) & 1023u;
   }
 }
-BENCHMARK(BM_NearestPoint)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_NearestPoint)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 void BM_Followers(benchmark::State& state) {
   engine::Context ctx;
@@ -157,7 +202,10 @@ void BM_Followers(benchmark::State& state) {
     ctx.Frame(kFrame);
   }
 }
-BENCHMARK(BM_Followers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Followers)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
