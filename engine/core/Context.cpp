@@ -7,6 +7,7 @@
 #include "engine/core/Context.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/core/Invariant.h"
 
@@ -79,35 +80,79 @@ Context::~Context() {
 int Context::AddHook(Phase phase, std::function<void()> hook, int order) {
   auto& list = hooks_[static_cast<std::size_t>(phase)];
   const int id = nextHook_++;
-  auto h = std::make_shared<Hook>(Hook{id, order, std::move(hook), false});
-  const auto pos = std::upper_bound(list.begin(), list.end(), order,
-                                    [](int o, const auto& x) { return o < x->order; });
-  list.insert(pos, std::move(h));
+  hookPlaces_.emplace(id, HookPlace{phase, order});
+  Hook h{id, order, std::move(hook), false};
+  if (list.running > 0) {
+    list.added.push_back(std::move(h));
+  } else {
+    InsertHook(list, std::move(h));
+  }
   return id;
 }
 
+void Context::InsertHook(HookList& list, Hook hook) {
+  const auto pos = std::upper_bound(list.items.begin(), list.items.end(), hook.order,
+                                    [](int o, const Hook& x) { return o < x.order; });
+  list.items.insert(pos, std::move(hook));
+}
+
 void Context::RemoveHook(int id) {
-  for (auto& list : hooks_) {
-    for (const auto& h : list) {
-      if (h->id == id) {
-        h->removed = true;
-      }
-    }
-    std::erase_if(list, [id](const auto& h) { return h->id == id; });
+  const auto place = hookPlaces_.find(id);
+  if (place == hookPlaces_.end()) {
+    return;
+  }
+  auto& list = hooks_[static_cast<std::size_t>(place->second.phase)];
+  const int order = place->second.order;
+  hookPlaces_.erase(place);
+  // Sorted by order, then by id (registration).
+  const auto it = std::lower_bound(
+      list.items.begin(), list.items.end(), std::pair(order, id),
+      [](const Hook& h, const std::pair<int, int>& key) { return std::pair(h.order, h.id) < key; });
+  if (it != list.items.end() && it->id == id) {
+    it->removed = true;
+    ++list.holes;
+    SettleHooks(list);
+    return;
+  }
+  std::erase_if(list.added, [id](const Hook& h) { return h.id == id; });
+}
+
+void Context::SettleHooks(HookList& list) {
+  if (list.running > 0) {
+    return;
+  }
+  if (!list.added.empty()) {
+    for (Hook& h : list.added) InsertHook(list, std::move(h));
+    list.added.clear();
+  }
+  if (list.holes * 2 > list.items.size()) {
+    std::erase_if(list.items, [](const Hook& h) { return h.removed; });
+    list.holes = 0;
   }
 }
 
 void Context::RunHooks(Phase phase) {
-  const auto& list = hooks_[static_cast<std::size_t>(phase)];
-  if (list.empty()) {
+  auto& list = hooks_[static_cast<std::size_t>(phase)];
+  if (list.items.empty()) {
     return;
   }
-  // The walk holds its own references, so a hook may add or remove hooks
-  // (itself included) while it runs; removed ones are skipped.
-  const auto snapshot = list;
-  for (const auto& h : snapshot) {
-    if (!h->removed) {
-      h->fn();
+  // A hook may add or remove hooks (itself included) while it runs: the list
+  // stays in place until the run ends, added hooks wait for the next run and
+  // removed ones are skipped.
+  struct HookRun {
+    Context& context;
+    HookList& list;
+    ~HookRun() {
+      --list.running;
+      context.SettleHooks(list);
+    }
+  };
+  ++list.running;
+  const HookRun run{*this, list};
+  const std::size_t n = list.items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!list.items[i].removed) {
+      list.items[i].fn();
     }
   }
 }
@@ -292,10 +337,10 @@ GameObject& Context::CreateObject(std::string name, Transform* parent) {
 
   if (parent != nullptr && !parent->IsDestroyed()) {
     go.transform_->parent_ = parent;
-    parent->children_.push_back(go.transform_);
+    parent->AddChild(*go.transform_);
     go.scene_ = parent->gameObject().scene();
   } else {
-    roots_.push_back(&go);
+    AddRoot(go);
   }
   go.activeInHierarchy_ = parent == nullptr || parent->gameObject().activeInHierarchy();
   if (CreationSuspended()) {
@@ -392,7 +437,7 @@ void Context::OnBehaviourEnabledChanged(Behaviour& b) {
 
 void Context::SetHierarchyFlags(GameObject& o, bool parentActive) {
   o.activeInHierarchy_ = parentActive && o.activeSelf_;
-  for (Transform* child : o.transform_->children_) {
+  for (Transform* child : o.transform_->Children()) {
     SetHierarchyFlags(child->gameObject(), o.activeInHierarchy_);
   }
 }
@@ -408,7 +453,7 @@ void Context::ActivateTree(GameObject& o) {
       return;
     }
   }
-  const auto children = o.transform_->children_;
+  const auto children = o.transform_->Children();
   for (Transform* child : children) {
     if (child->parent_ == o.transform_) {
       ActivateTree(child->gameObject());
@@ -426,7 +471,7 @@ void Context::DeactivateTree(GameObject& o) {
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     routines_->StopAllOwnedBy(*o.components_[i]);
   }
-  const auto children = o.transform_->children_;
+  const auto children = o.transform_->Children();
   for (Transform* child : children) {
     if (!child->gameObject().activeInHierarchy_) {
       DeactivateTree(child->gameObject());
@@ -455,14 +500,41 @@ void Context::OnActiveSelfChanged(GameObject& o) {
   }
 }
 
+void Context::AddRoot(GameObject& o) {
+  if (o.rootSlot_ >= 0) {
+    return;
+  }
+  o.rootSlot_ = static_cast<std::ptrdiff_t>(roots_.size());
+  roots_.push_back(&o);
+}
+
+void Context::RemoveRoot(GameObject& o) {
+  if (o.rootSlot_ < 0) {
+    return;
+  }
+  roots_[static_cast<std::size_t>(o.rootSlot_)] = nullptr;
+  o.rootSlot_ = -1;
+  ++rootHoles_;
+  if (rootHoles_ * 2 <= roots_.size()) {
+    return;
+  }
+  std::size_t w = 0;
+  for (GameObject* r : roots_) {
+    if (r != nullptr) {
+      r->rootSlot_ = static_cast<std::ptrdiff_t>(w);
+      roots_[w++] = r;
+    }
+  }
+  roots_.resize(w);
+  rootHoles_ = 0;
+}
+
 void Context::OnObjectParentChanged(GameObject& o, bool wasActive) {
   Running running(*this);
-  auto it = std::find(roots_.begin(), roots_.end(), &o);
-  const bool isRoot = o.transform_->parent_ == nullptr;
-  if (isRoot && it == roots_.end()) {
-    roots_.push_back(&o);
-  } else if (!isRoot && it != roots_.end()) {
-    roots_.erase(it);
+  if (o.transform_->parent_ == nullptr) {
+    AddRoot(o);
+  } else {
+    RemoveRoot(o);
   }
   GameObject* parent = o.ParentObject();
   if (parent != nullptr) {
@@ -484,7 +556,7 @@ std::vector<GameObject*> Context::RootObjects() const {
   std::vector<GameObject*> out;
   out.reserve(roots_.size());
   for (GameObject* r : roots_) {
-    if (r->IsAlive()) {
+    if (r != nullptr && r->IsAlive()) {
       out.push_back(r);
     }
   }
@@ -521,10 +593,11 @@ void Context::MarkDestroyed(Component& c) {
 
 void Context::MarkDestroyed(GameObject& o) {
   o.MarkDestroyed();
+  o.transform_->OnDestroyMarked();
   for (const auto& c : o.components_) {
     MarkDestroyed(*c);
   }
-  for (Transform* child : o.transform_->children_) {
+  for (Transform* child : o.transform_->Children()) {
     MarkDestroyed(child->gameObject());
   }
 }
@@ -534,7 +607,7 @@ void Context::DetachFromParent(GameObject& o) {
   if (t->parent_ != nullptr) {
     t->DetachFromParentList();
   } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+    RemoveRoot(o);
   }
 }
 
@@ -565,17 +638,26 @@ void Context::Destroy(Component& c) {
 
 void Context::FinalizeObject(GameObject& o) {
   // Disable calls for the whole subtree, then destroy calls, parent first.
+  if (o.transform_->Children().empty()) {
+    GameObject* self = &o;
+    FinalizeTree(std::span<GameObject* const>(&self, 1));
+    return;
+  }
   std::vector<GameObject*> tree;
   std::vector<GameObject*> stack{&o};
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
     tree.push_back(g);
-    const auto& ch = g->transform_->children_;
+    const auto& ch = g->transform_->Children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) {
       stack.push_back(&(*it)->gameObject());
     }
   }
+  FinalizeTree(tree);
+}
+
+void Context::FinalizeTree(std::span<GameObject* const> tree) {
   for (GameObject* g : tree) {
     for (std::size_t i = 0; i < g->components_.size(); ++i) {
       Component& c = *g->components_[i];
@@ -608,11 +690,11 @@ void Context::FinalizeComponent(Component& c) {
 }
 
 void Context::FreeObject(GameObject& o) {
-  const auto children = o.transform_->children_;
+  const auto children = o.transform_->Children();
   for (Transform* child : children) {
     FreeObject(child->gameObject());
   }
-  o.transform_->children_.clear();
+  o.transform_->ClearChildren();
   const std::size_t slot = o.registrySlot_;
   const bool inSlot = slot < objects_.size() && objects_[slot].get() == &o;
   Invariant(inSlot, "a freed object sits in its registry slot");
@@ -687,6 +769,11 @@ void Context::DestroyAllImmediate() {
   ProcessDestroyQueue();
   while (!roots_.empty()) {
     GameObject* root = roots_.back();
+    if (root == nullptr) {
+      roots_.pop_back();
+      --rootHoles_;
+      continue;
+    }
     DestroyImmediate(*root);
   }
   ProcessDestroyQueue();

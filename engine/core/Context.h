@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -192,10 +193,27 @@ class Context {
     std::function<void()> fn;
     bool removed;
   };
+  // The hooks of one phase in run order. While the phase runs its list
+  // stays put: removals only mark, hooks added wait in `added` until the
+  // run ends; marked ones are swept once they are half the list.
+  struct HookList {
+    std::vector<Hook> items;
+    std::vector<Hook> added;
+    std::size_t holes = 0;
+    int running = 0;
+  };
+  struct HookPlace {
+    Phase phase;
+    int order;
+  };
 
   static bool IsLiveAndEnabled(const Component& c) { return c.isActiveAndEnabled(); }
 
   void RunHooks(Phase phase);
+  void InsertHook(HookList& list, Hook hook);
+  void SettleHooks(HookList& list);
+  void AddRoot(GameObject& object);
+  void RemoveRoot(GameObject& object);
   void RunPendingStarts();
   void RunPhysicsSteps();
   template <class F>
@@ -215,6 +233,7 @@ class Context {
   void MarkDestroyed(GameObject& object);
   void MarkDestroyed(Component& c);
   void FinalizeObject(GameObject& object);
+  void FinalizeTree(std::span<GameObject* const> tree);
   void FinalizeComponent(Component& c);
   void FreeObject(GameObject& object);
   void ProcessDestroyQueue();
@@ -229,7 +248,10 @@ class Context {
   std::unique_ptr<RoutineScheduler> routines_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Roots in order; a removed root leaves a hole (null) until the holes are
+  // half the list, so removals cost amortised constant time.
   std::vector<GameObject*> roots_;
+  std::size_t rootHoles_ = 0;
   std::array<CallList, 7> lists_;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<GameObject>> destroyObjects_;
@@ -238,7 +260,8 @@ class Context {
   int batchDepth_ = 0;
   std::vector<Ref<GameObject>> batchObjects_;
 
-  std::array<std::vector<std::shared_ptr<Hook>>, static_cast<std::size_t>(Phase::Count)> hooks_;
+  std::array<HookList, static_cast<std::size_t>(Phase::Count)> hooks_;
+  std::unordered_map<int, HookPlace> hookPlaces_;
   int nextHook_ = 1;
 
   std::vector<std::unique_ptr<Service>> services_;

@@ -13,6 +13,7 @@
 //    and `OnDestroy` calls and the free come at the end of the frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -288,6 +289,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = false;
   int scene_ = 0;
   std::size_t registrySlot_ = 0;
+  std::ptrdiff_t rootSlot_ = -1;  // place in the context's root list
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

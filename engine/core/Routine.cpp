@@ -158,6 +158,9 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAllOwnedBy(const Component& owner) {
+  if (byOwner_.empty()) {
+    return;
+  }
   auto it = byOwner_.find(&owner);
   if (it == byOwner_.end()) {
     return;
@@ -235,9 +238,11 @@ bool RoutineScheduler::Ready(detail::RoutineState& s) const {
 }
 
 void RoutineScheduler::RunPass() {
-  auto batch = std::move(pass_);
-  pass_.clear();
-  std::vector<std::shared_ptr<detail::RoutineState>> keep;
+  // The walk, the routines that keep waiting and the list itself trade
+  // storage, so a steady pass allocates nothing.
+  auto& batch = passBatch_;
+  batch.swap(pass_);
+  auto& keep = passKeep_;
   for (const auto& s : batch) {
     if (s->done || s->wait != detail::WaitKind::Pass) {
       continue;
@@ -248,30 +253,28 @@ void RoutineScheduler::RunPass() {
       keep.push_back(s);
     }
   }
+  batch.clear();
   // Those still waiting keep their place ahead of waits begun in this pass.
   keep.insert(keep.end(), pass_.begin(), pass_.end());
-  pass_ = std::move(keep);
+  pass_.swap(keep);
+  keep.clear();
 }
 
-void RoutineScheduler::RunPhysicsWaiters() {
-  auto batch = std::move(physics_);
-  physics_.clear();
+void RoutineScheduler::RunKind(std::vector<std::shared_ptr<detail::RoutineState>>& list,
+                               detail::WaitKind kind) {
+  auto& batch = kindBatch_;
+  batch.swap(list);
   for (const auto& s : batch) {
-    if (!s->done && s->wait == detail::WaitKind::Physics) {
+    if (!s->done && s->wait == kind) {
       Resume(s);
     }
   }
+  batch.clear();
 }
 
-void RoutineScheduler::RunEndOfFrame() {
-  auto batch = std::move(endOfFrame_);
-  endOfFrame_.clear();
-  for (const auto& s : batch) {
-    if (!s->done && s->wait == detail::WaitKind::EndOfFrame) {
-      Resume(s);
-    }
-  }
-}
+void RoutineScheduler::RunPhysicsWaiters() { RunKind(physics_, detail::WaitKind::Physics); }
+
+void RoutineScheduler::RunEndOfFrame() { RunKind(endOfFrame_, detail::WaitKind::EndOfFrame); }
 
 std::size_t RoutineScheduler::RunningCount() const { return all_.size(); }
 

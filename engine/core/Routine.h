@@ -170,6 +170,7 @@ class RoutineScheduler {
   void Resume(const std::shared_ptr<detail::RoutineState>& state);
   void Finish(const std::shared_ptr<detail::RoutineState>& state);
   bool Ready(detail::RoutineState& state) const;
+  void RunKind(std::vector<std::shared_ptr<detail::RoutineState>>& list, detail::WaitKind kind);
 
   Context& context_;
   std::uint64_t nextId_ = 1;
@@ -178,6 +179,10 @@ class RoutineScheduler {
   std::vector<std::shared_ptr<detail::RoutineState>> pass_;
   std::vector<std::shared_ptr<detail::RoutineState>> physics_;
   std::vector<std::shared_ptr<detail::RoutineState>> endOfFrame_;
+  // Scratch of the passes, kept for their storage.
+  std::vector<std::shared_ptr<detail::RoutineState>> passBatch_;
+  std::vector<std::shared_ptr<detail::RoutineState>> passKeep_;
+  std::vector<std::shared_ptr<detail::RoutineState>> kindBatch_;
 };
 
 }  // namespace engine

@@ -26,24 +26,86 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParentList();
   parent_ = parent;
   if (parent_ != nullptr) {
-    parent_->children_.push_back(this);
+    parent_->AddChild(*this);
   }
+  MarkDirty();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vector3 ps = parent_ != nullptr ? parent_->lossyScale() : Vector3(1.0f);
-    localScale_ = Vector3(ps.x != 0.0f ? worldScale.x / ps.x : worldScale.x,
+    SetLocalScale(Vector3(ps.x != 0.0f ? worldScale.x / ps.x : worldScale.x,
                           ps.y != 0.0f ? worldScale.y / ps.y : worldScale.y,
-                          ps.z != 0.0f ? worldScale.z / ps.z : worldScale.z);
+                          ps.z != 0.0f ? worldScale.z / ps.z : worldScale.z));
   }
   Ctx().OnObjectParentChanged(gameObject(), wasActive);
 }
 
+void Transform::AddChild(Transform& child) {
+  child.siblingSlot_ = static_cast<std::ptrdiff_t>(children_.size());
+  children_.push_back(&child);
+}
+
 void Transform::DetachFromParentList() {
-  if (parent_ != nullptr) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  if (parent_ == nullptr || siblingSlot_ < 0) {
+    return;
   }
+  Transform& p = *parent_;
+  p.children_[static_cast<std::size_t>(siblingSlot_)] = nullptr;
+  siblingSlot_ = -1;
+  ++p.childHoles_;
+  // Closed here too, so a list nobody reads does not grow without bound.
+  if (p.childHoles_ * 2 > p.children_.size()) {
+    p.CompactChildren();
+  }
+}
+
+void Transform::CompactChildren() const {
+  std::size_t w = 0;
+  for (Transform* c : children_) {
+    if (c != nullptr) {
+      c->siblingSlot_ = static_cast<std::ptrdiff_t>(w);
+      children_[w++] = c;
+    }
+  }
+  children_.resize(w);
+  childHoles_ = 0;
+}
+
+void Transform::ClearChildren() {
+  children_.clear();
+  childHoles_ = 0;
+}
+
+void Transform::MarkDirty() {
+  // A dirty transform's children are dirty already.
+  if (dirty_) {
+    return;
+  }
+  dirty_ = true;
+  inverseDirty_ = true;
+  for (Transform* c : children_) {
+    if (c != nullptr) {
+      c->MarkDirty();
+    }
+  }
+}
+
+void Transform::Refresh() const {
+  const Matrix4 local = math::TRS(localPosition_, localRotation_, localScale_);
+  if (parent_ != nullptr) {
+    const WorldPose& p = parent_->World();
+    world_.matrix = p.matrix * local;
+    world_.position = math::MultiplyPoint(p.matrix, localPosition_);
+    world_.rotation = p.rotation * localRotation_;
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  dirty_ = false;
+  inverseDirty_ = true;
 }
 
 Transform& Transform::root() {
@@ -67,18 +129,25 @@ int Transform::GetSiblingIndex() const {
     const auto it = std::find(roots.begin(), roots.end(), &gameObject());
     return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
   }
-  const auto& s = parent_->children_;
-  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+  const auto& s = parent_->Children();
+  return static_cast<int>(siblingSlot_ >= 0 ? siblingSlot_ : static_cast<std::ptrdiff_t>(s.size()));
 }
 
 void Transform::SetSiblingIndex(int index) {
-  if (parent_ == nullptr) {
+  // A destroyed transform has left the list for good.
+  if (parent_ == nullptr || siblingSlot_ < 0) {
     return;
   }
   auto& s = parent_->children_;
-  s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  parent_->Children();
+  const auto from = static_cast<std::size_t>(siblingSlot_);
+  s.erase(s.begin() + siblingSlot_);
   const int clamped = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + clamped, this);
+  const auto to = static_cast<std::size_t>(clamped);
+  for (std::size_t i = std::min(from, to); i <= std::max(from, to) && i < s.size(); ++i) {
+    s[i]->siblingSlot_ = static_cast<std::ptrdiff_t>(i);
+  }
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -87,7 +156,7 @@ void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 Transform* Transform::Find(std::string_view path) const {
   const auto slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
-  for (Transform* c : children_) {
+  for (Transform* c : Children()) {
     if (c->name() == head) {
       if (slash == std::string_view::npos) {
         return c;
@@ -110,37 +179,27 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Vector3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { localRotation_ = math::Euler(d); }
+void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
 
-Matrix4 Transform::localToWorldMatrix() const {
-  const Matrix4 local = math::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
-}
-
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-Vector3 Transform::position() const {
-  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+Matrix4 Transform::worldToLocalMatrix() const {
+  const WorldPose& w = World();
+  if (inverseDirty_ || uncached_) {
+    inverse_ = glm::inverse(w.matrix);
+    inverseDirty_ = false;
+  }
+  return inverse_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
-  localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+  SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  localRotation_ = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  SetLocalRotation(parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q);
 }
 
 Vector3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vector3& d) { SetRotation(math::Euler(d)); }
-
-Vector3 Transform::lossyScale() const {
-  return parent_ != nullptr ? parent_->lossyScale() * localScale_ : localScale_;
-}
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   SetPosition(p);
@@ -176,7 +235,7 @@ void Transform::Translate(const Vector3& delta, Space space) {
 void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
   const Quaternion q = math::Euler(eulerDegrees);
   if (space == Space::Self) {
-    localRotation_ = glm::normalize(localRotation_ * q);
+    SetLocalRotation(glm::normalize(localRotation_ * q));
   } else {
     SetRotation(glm::normalize(q * rotation()));
   }
@@ -184,7 +243,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
   if (space == Space::Self) {
-    localRotation_ = glm::normalize(localRotation_ * math::AngleAxis(degrees, axis));
+    SetLocalRotation(glm::normalize(localRotation_ * math::AngleAxis(degrees, axis)));
   } else {
     SetRotation(glm::normalize(math::AngleAxis(degrees, axis) * rotation()));
   }

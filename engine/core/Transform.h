@@ -1,7 +1,13 @@
 // The transform of a scene object: local pose, ordered children, and the world
-// pose derived through the parents.
+// pose derived through the parents. The world pose is cached: a change of
+// the local pose or of the parent marks the transform and everything under
+// it dirty (a dirty transform's children are always dirty too), and the next
+// read recomputes it from the parent's, with the same arithmetic as an
+// uncached walk. A destroyed transform, which has left its parent's child
+// list but still reads its pose through it until the free, reads uncached.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +30,11 @@ class Transform final : public Component {
   Transform& root();
 
   // Live children in order (destroyed ones have already left the list).
-  const std::vector<Transform*>& Children() const { return children_; }
-  int childCount() const { return static_cast<int>(children_.size()); }
+  const std::vector<Transform*>& Children() const {
+    if (childHoles_ > 0) CompactChildren();
+    return children_;
+  }
+  int childCount() const { return static_cast<int>(Children().size()); }
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
@@ -36,21 +45,30 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
   const Vector3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    MarkDirty();
+  }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+  }
   Vector3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vector3& degrees);
 
-  Vector3 position() const;
+  Vector3 position() const { return World().position; }
   void SetPosition(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return World().rotation; }
   void SetRotation(const Quaternion& q);
   Vector3 eulerAngles() const;
   void SetEulerAngles(const Vector3& degrees);
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return World().scale; }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   Vector3 forward() const;
@@ -58,7 +76,8 @@ class Transform final : public Component {
   Vector3 up() const;
   void SetForward(const Vector3& direction);
 
-  Matrix4 localToWorldMatrix() const;
+  // World reads return values, so a read taken before a change keeps its value.
+  Matrix4 localToWorldMatrix() const { return World().matrix; }
   Matrix4 worldToLocalMatrix() const;
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -76,13 +95,39 @@ class Transform final : public Component {
  private:
   friend class Context;
   friend class GameObject;
+  struct WorldPose {
+    Matrix4 matrix{1.0f};
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f};
+  };
+
+  const WorldPose& World() const {
+    if (dirty_ || uncached_) Refresh();
+    return world_;
+  }
+  void Refresh() const;
+  void MarkDirty();
+  void AddChild(Transform& child);
   void DetachFromParentList();
+  void CompactChildren() const;
+  void ClearChildren();
+  void OnDestroyMarked() { uncached_ = true; }
 
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Children in order; one that leaves leaves a hole (null) that the next
+  // read of the list closes, so removals cost amortised constant time.
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t childHoles_ = 0;
+  std::ptrdiff_t siblingSlot_ = -1;  // place in the parent's list; -1 when not in one
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f};
+  mutable WorldPose world_;
+  mutable Matrix4 inverse_{1.0f};
+  mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
+  bool uncached_ = false;
 };
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }

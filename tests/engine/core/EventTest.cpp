@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,44 @@ TEST_F(EventTest, RemoveByMethodRemovesLastMatch) {
   EXPECT_EQ(a.calls, 1);
   EXPECT_TRUE(ev.Remove(&a, &Listener::Hit));
   EXPECT_FALSE(ev.Remove(&a, &Listener::Hit));
+}
+
+// Removals during a raise leave its snapshot whole, however many there are,
+// and the list tidied afterwards still finds and removes by id.
+TEST_F(EventTest, ManyRemovalsDuringRaiseKeepTheSnapshot) {
+  Event<> ev;
+  std::vector<Event<>::Id> ids;
+  int calls = 0;
+  bool first = true;
+  ev.Add([&] {
+    if (!first) return;
+    first = false;
+    for (auto id : ids) EXPECT_TRUE(ev.Remove(id));
+  });
+  for (int i = 0; i < 100; ++i) ids.push_back(ev.Add([&] { ++calls; }));
+  const auto last = ev.Add([&] { calls += 1000; });
+  ev.Invoke();
+  EXPECT_EQ(calls, 1100);
+  ev.Invoke();
+  EXPECT_EQ(calls, 2100);
+  EXPECT_EQ(ev.Count(), 2u);
+  EXPECT_TRUE(ev.Remove(last));
+  EXPECT_FALSE(ev.Remove(last));
+  EXPECT_FALSE(ev.Remove(ids.front()));
+  ev.Invoke();
+  EXPECT_EQ(calls, 2100);
+}
+
+TEST_F(EventTest, HandlerMayDestroyTheEventItRunsIn) {
+  auto ev = std::make_unique<Event<>>();
+  std::vector<std::string> log;
+  ev->Add([&] {
+    log.push_back("a");
+    ev.reset();
+  });
+  ev->Add([&] { log.push_back("b"); });
+  ev->Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(EventTest, CallbackReplacesAndRespectsOwner) {

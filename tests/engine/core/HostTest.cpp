@@ -75,5 +75,20 @@ TEST_F(HostTest, HooksMayRemoveThemselvesAndAddOthersWhileRunning) {
   EXPECT_EQ(log, (std::vector<std::string>{"self", "other", "added", "other"}));
 }
 
+TEST_F(HostTest, HookRemovedByAnEarlierOneIsSkippedAndTheRestKeepOrder) {
+  std::vector<int> log;
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) {
+    ids.push_back(ctx.AddHook(
+        Phase::Followers, [&log, i] { log.push_back(i); }, i % 3));
+  }
+  ctx.AddHook(
+      Phase::Followers, [&] { ctx.RemoveHook(ids[19]); }, -1);
+  for (int i = 0; i < 19; i += 2) ctx.RemoveHook(ids[static_cast<std::size_t>(i)]);
+  Frames(1);
+  // Order 0 first, then 1, then 2, each in registration order.
+  EXPECT_EQ(log, (std::vector<int>{3, 9, 15, 1, 7, 13, 5, 11, 17}));
+}
+
 }  // namespace
 }  // namespace engine
