@@ -139,7 +139,8 @@ class TweenBase {
 
   bool TargetAlive() const {
     if (target && (target->object == nullptr || target->destroyed)) return false;
-    return watched.expired() ? !watching_ : WatchedAlive();
+    if (!watching_) return true;
+    return !watched.expired() && WatchedAlive();
   }
   void Watch(const std::shared_ptr<TweenBase>& other) {
     watched = other;

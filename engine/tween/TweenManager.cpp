@@ -6,6 +6,11 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kPrefetchAhead = 8;
+constexpr int kPrefetchLines = 4;
+}  // namespace
+
 TweenManager::TweenManager(Context& context) : context_(context) {
   hooks_[0] = context.AddHook(Phase::FrameTweens, [this] { Step(UpdateType::Frame); });
   hooks_[1] = context.AddHook(Phase::LateTweens, [this] { Step(UpdateType::Late); });
@@ -90,7 +95,11 @@ void TweenManager::Step(UpdateType type) {
   // Tweens made while stepping wait for the next update.
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 4 < n) __builtin_prefetch(list[i + 4].tween.get());
+    // A value tween spans a few cache lines (state, target, setter, values).
+    if (i + kPrefetchAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead].tween.get());
+      for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
+    }
     detail::TweenBase* t = list[i].tween.get();
     if (!t->alive || t->nested || t->listSerial != list[i].serial) {
       dirty_ = true;
