@@ -104,11 +104,11 @@ VirtualCamera* CameraRig::Choose() const {
 
 void CameraRig::Update(float dt) {
   // Cameras enabled during an earlier camera's update wait a pass.
-  const auto cameras = cameras_;
-  std::vector<Ref<VirtualCamera>> refs(cameras.begin(), cameras.end());
-  for (const auto& ref : refs) {
+  updating_.assign(cameras_.begin(), cameras_.end());
+  for (const auto& ref : updating_) {
     if (VirtualCamera* c = ref.Get(); c != nullptr && c->isActiveAndEnabled()) c->UpdatePose(dt);
   }
+  updating_.clear();
   VirtualCamera* chosen = Choose();
   Camera* main = Camera::main(context_);
   if (chosen == nullptr) {

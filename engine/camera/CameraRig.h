@@ -115,6 +115,7 @@ class CameraRig : public Service {
   Context& context_;
   int hook_ = 0;
   std::vector<VirtualCamera*> cameras_;
+  std::vector<Ref<VirtualCamera>> updating_;  // scratch of Update, kept for its storage
   std::uint64_t enableStamps_ = 0;
   Ref<VirtualCamera> live_;
   bool hadLive_ = false;

@@ -106,9 +106,9 @@ void EventSystem::PointerUp(int pointerId, const Vector2& screen) {
 
 void EventSystem::Update() {
   const Input& input = context_.Get<Input>();
-  // Copies: handlers may start further input work.
-  const std::vector<Touch> touches = input.touches();
-  for (const Touch& t : touches) {
+  // A copy: handlers may start further input work.
+  touches_.assign(input.touches().begin(), input.touches().end());
+  for (const Touch& t : touches_) {
     if (t.phase == TouchPhase::Began) {
       PointerDown(t.fingerId, t.position);
     } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {

@@ -23,6 +23,7 @@
 namespace engine {
 
 class Graphic;
+struct Touch;
 
 struct PointerEventData {
   int pointerId = 0;
@@ -88,6 +89,7 @@ class EventSystem : public Service {
   Context& context_;
   int hook_ = 0;
   std::map<int, Press> presses_;
+  std::vector<Touch> touches_;  // scratch of Update, kept for its storage
 };
 
 template <class T>
