@@ -180,55 +180,24 @@ void BM_WorldReads(benchmark::State& state) {
 
 constexpr int kRuns = 5;
 
+// Five runs, medians in the summary.
+void Medians(benchmark::internal::Benchmark* b) {
+  b->Repetitions(kRuns)->ReportAggregatesOnly(true);
+}
+// The same at 1,000, 10,000 and 100,000.
+void Growth(benchmark::internal::Benchmark* b) {
+  Medians(b->RangeMultiplier(10)->Range(1000, 100000));
+}
+
 }  // namespace
 
-BENCHMARK(BM_FrameUpdatingBehaviours)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameInertBehaviours)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RaiseEvent)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EventAdd)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EventRaiseWithChange)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DestroyRoots)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DestroyChildren)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RemoveHooks)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_WorldReads)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameUpdatingBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_FrameInertBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_RaiseEvent)->Arg(1000)->Unit(benchmark::kMicrosecond)->Apply(Medians);
+BENCHMARK(BM_EventAdd)->Unit(benchmark::kMillisecond)->Apply(Growth);
+BENCHMARK(BM_EventRaiseWithChange)->Unit(benchmark::kMicrosecond)->Apply(Growth);
+BENCHMARK(BM_DestroyRoots)->Unit(benchmark::kMillisecond)->Apply(Growth);
+BENCHMARK(BM_DestroyChildren)->Unit(benchmark::kMillisecond)->Apply(Growth);
+BENCHMARK(BM_RemoveHooks)->Unit(benchmark::kMillisecond)->Apply(Growth);
+BENCHMARK(BM_WorldReads)->Unit(benchmark::kMicrosecond)->Apply(Medians);
 BENCHMARK_MAIN();

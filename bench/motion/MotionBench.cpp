@@ -82,6 +82,15 @@ struct PeerTweens {
   std::vector<float> values;
 };
 
+// Each ease, five runs in wall time, medians in the summary.
+void EveryEase(benchmark::internal::Benchmark* b) {
+  b->DenseRange(0, 3)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime()
+      ->Repetitions(kRuns)
+      ->ReportAggregatesOnly(true);
+}
+
 void PerTween(benchmark::State& state) {
   state.counters["per_tween_ns"] = benchmark::Counter(
       static_cast<double>(kTweens),
@@ -97,12 +106,7 @@ void BM_FloatTweens_Ours(benchmark::State& state) {
   }
   PerTween(state);
 }
-BENCHMARK(BM_FloatTweens_Ours)
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloatTweens_Ours)->Apply(EveryEase);
 
 void BM_FloatTweens_Tweeny(benchmark::State& state) {
   PeerTweens peer(static_cast<int>(state.range(0)));
@@ -113,12 +117,7 @@ void BM_FloatTweens_Tweeny(benchmark::State& state) {
   }
   PerTween(state);
 }
-BENCHMARK(BM_FloatTweens_Tweeny)
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloatTweens_Tweeny)->Apply(EveryEase);
 
 // Both in one loop, timed alternately, so the ratio compares like with like.
 void BM_FloatTweens_SideBySide(benchmark::State& state) {
@@ -143,12 +142,7 @@ void BM_FloatTweens_SideBySide(benchmark::State& state) {
   state.counters["tweeny_ms"] = peerSeconds / n * 1e3;
   state.counters["ours/tweeny"] = oursSeconds / peerSeconds;
 }
-BENCHMARK(BM_FloatTweens_SideBySide)
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(kRuns)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FloatTweens_SideBySide)->Apply(EveryEase);
 
 // A winding 200-point road, about 2 km long.
 engine::Spline& MakeRoad(engine::Context& ctx) {

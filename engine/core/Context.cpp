@@ -10,6 +10,7 @@
 #include <span>
 
 #include "engine/core/Invariant.h"
+#include "engine/core/SlotList.h"
 
 namespace engine {
 
@@ -518,14 +519,7 @@ void Context::RemoveRoot(GameObject& o) {
   if (rootHoles_ * 2 <= roots_.size()) {
     return;
   }
-  std::size_t w = 0;
-  for (GameObject* r : roots_) {
-    if (r != nullptr) {
-      r->rootSlot_ = static_cast<std::ptrdiff_t>(w);
-      roots_[w++] = r;
-    }
-  }
-  roots_.resize(w);
+  CloseHoles(roots_, [](GameObject& r) -> std::ptrdiff_t& { return r.rootSlot_; });
   rootHoles_ = 0;
 }
 

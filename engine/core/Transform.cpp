@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Context.h"
+#include "engine/core/SlotList.h"
 
 namespace engine {
 
@@ -60,14 +61,7 @@ void Transform::DetachFromParentList() {
 }
 
 void Transform::CompactChildren() const {
-  std::size_t w = 0;
-  for (Transform* c : children_) {
-    if (c != nullptr) {
-      c->siblingSlot_ = static_cast<std::ptrdiff_t>(w);
-      children_[w++] = c;
-    }
-  }
-  children_.resize(w);
+  CloseHoles(children_, [](Transform& c) -> std::ptrdiff_t& { return c.siblingSlot_; });
   childHoles_ = 0;
 }
 
