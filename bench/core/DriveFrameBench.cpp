@@ -18,7 +18,7 @@
 #include <string>
 
 #include "apps/play/GameRun.h"
-#include "apps/play/GameSetup.h"
+#include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
 
 namespace {
@@ -89,13 +89,14 @@ constexpr int kFrames = 600;
 void BM_DriveFrameHeadless(benchmark::State& state) {
   const auto dataDir =
       std::filesystem::temp_directory_path() / ("towline-bench-" + std::to_string(::getpid()));
+  towline::app::UseTowlineAssets();
   towline::app::Options options;
   options.headless = true;
   options.dataDir = dataDir.string();
   {
     engine::Context probe;
     probe.log().SetStderr(false);
-    options.scene = towline::app::FindSceneIndex(probe, "drive");
+    options.scene = probe.Get<engine::SceneManager>().SceneIndexOf("drive");
   }
   {
     towline::app::GameRun run(options);
