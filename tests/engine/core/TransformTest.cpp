@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine {
 namespace {
