@@ -1,8 +1,20 @@
-// Frames per second of the drive scene in a 540 x 960 window on Mesa's
-// software renderer, with 500 extra boxes beside the road, vertical sync off
-// and no frame-rate cap, the truck driving (a finger held down) so the
-// follow camera moves. Target: 60 fps (the "fps" counter). The scene is
+// Frames per second of the drive scene with 500 extra boxes beside the
+// road, in a window of 540 x 960 and of 1080 x 1920 pixels on Mesa's
+// software renderer (llvmpipe), vertical sync off and no frame-rate cap.
+// Target: 60 fps at 1080 x 1920 (the "fps" counter, frames per wall-clock
+// second; "load" is the machine's load average while it ran).
+//
+// A fixed workload: every repetition starts a fresh run of the game (the
+// truck at its start, a finger held down so it drives and the follow camera
+// moves), warms up for 10 frames, then times 300 frames that each step
+// 1/60 s of game time, whatever the real time, so each repetition draws the
+// same frames. Figures are the medians of 5 repetitions. The scene is
 // loaded through the game's own run (apps/play), interface layer included.
+//
+// Its peer, bench_render, draws a plain field of 500 boxes with no game: no
+// interface, no game code, no physics, so the difference between the two is
+// what the game adds to a frame.
+//
 // Needs a display: run bench/render/drive.sh, which starts its own X server.
 // BENCH_DRIVE_SHOT=FILE saves a frame of the measured scene as a PNG file.
 #include <benchmark/benchmark.h>
@@ -13,6 +25,7 @@
 #include <vector>
 
 #include "apps/play/GameRun.h"
+#include "bench/render/Measure.h"
 #include "engine/core/Application.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/Input.h"
@@ -24,6 +37,8 @@
 namespace {
 
 constexpr int kBoxes = 500;
+constexpr int kWarmUpFrames = 10;
+constexpr int kFrames = 300;
 
 // Two rows of boxes on each side of the road, 2 m apart along it, one
 // shared mesh and a few shared materials, as scene data would give.
@@ -51,6 +66,8 @@ void AddBoxes(engine::Context& ctx) {
 
 void BM_DriveScene500Boxes(benchmark::State& state) {
   towline::app::UseTowlineAssets();
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
   towline::app::Options options;
   options.fpsUnlimited = true;
   {
@@ -69,23 +86,34 @@ void BM_DriveScene500Boxes(benchmark::State& state) {
   ctx.app().vSyncCount = 0;
   AddBoxes(ctx);
   auto& host = static_cast<engine::WindowHost&>(run.host());
-  ctx.Get<engine::Input>().PointerDown(0, engine::Vector2(270.0f, 480.0f));
-  host.RunFrames(10);  // uploads and warm-up
+  SDL_SetWindowSize(host.window(), width, height);
+  host.SetFixedFrameTime(1.0 / 60.0);
+  ctx.Get<engine::Input>().PointerDown(
+      0, engine::Vector2(static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f));
+  host.RunFrames(kWarmUpFrames);  // uploads and warm-up
+  if (host.drawableWidth() != width || host.drawableHeight() != height) {
+    state.SkipWithError("the window did not take the size asked for (a screen too small?)");
+    return;
+  }
   if (const char* shot = std::getenv("BENCH_DRIVE_SHOT")) {
     ctx.Get<engine::RenderSystem>().CaptureScreenshot(shot);
-    host.RunFrame();
   }
+  const bench::WallClock clock;
   for (auto _ : state) {
     host.RunFrame();
   }
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench::ReportFrameRate(state, clock);
   state.counters["draws"] = ctx.Get<engine::RenderSystem>().drawCount();
-  state.counters["width"] = host.drawableWidth();
-  state.counters["height"] = host.drawableHeight();
   state.SetLabel(host.rendererName());
 }
-BENCHMARK(BM_DriveScene500Boxes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DriveScene500Boxes)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(kFrames)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

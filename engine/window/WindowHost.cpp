@@ -301,7 +301,7 @@ void WindowHost::RunFrame() {
   lastStart_ = start;
   SDL_GL_MakeCurrent(window_, gl_);
   renderer_->BeginFrame();
-  context_.Frame(lastFrame_);
+  context_.Frame(fixedFrame_ > 0.0 ? fixedFrame_ : lastFrame_);
   if (++frames_ % kGarbageInterval == 0) {
     renderer_->CollectGarbage();
   }

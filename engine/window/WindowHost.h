@@ -9,7 +9,9 @@
 //   or not (a display may not honour it): a frame that ends early sleeps
 //   the rest of its share. The platform's default (-1) is kDefaultFrameRate.
 //   An unlimited host (WindowSettings, SetFrameRateUnlimited) runs as fast
-//   as it goes, for measurements. A sleep timeout of -1 keeps the screen
+//   as it goes, for measurements; a host given a fixed frame time steps
+//   that much game time every frame, whatever the real time, so a
+//   measurement draws the same frames however fast it runs. A sleep timeout of -1 keeps the screen
 //   saver off. All are read every frame, so the game can change them at
 //   any time.
 // - Focus lost / gained become the application focus call, minimised /
@@ -104,6 +106,9 @@ class WindowHost final : public Host {
   void HandleEvent(const SDL_Event& event);
 
   void SetFrameRateUnlimited(bool on) { frameRateUnlimited_ = on; }
+  // Seconds of real time handed to each frame; 0 (the default) for the real
+  // time the frame took.
+  void SetFixedFrameTime(double seconds) { fixedFrame_ = seconds > 0.0 ? seconds : 0.0; }
   void SetFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
   int drawableWidth() const { return renderer_->width(); }
@@ -147,6 +152,7 @@ class WindowHost final : public Host {
   int swapInterval_ = -1;
   Uint64 lastStart_ = 0;
   double lastFrame_ = 0.0;
+  double fixedFrame_ = 0.0;
   std::int64_t frames_ = 0;
 };
 
