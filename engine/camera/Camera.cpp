@@ -7,19 +7,15 @@
 
 namespace engine {
 
-Camera::Camera(GameObject& owner) : Behaviour(owner) {
-  owner.Ctx().Get<CameraRegistry>().cameras.push_back(this);
-}
-
-Camera::~Camera() { std::erase(Ctx().Get<CameraRegistry>().cameras, this); }
-
 Camera* Camera::main(Context& context) {
-  const auto* registry = context.Find<CameraRegistry>();
-  if (registry == nullptr) return nullptr;
-  for (Camera* c : registry->cameras) {
-    if (c->isActiveAndEnabled() && c->CompareTag(kMainCameraTag)) return c;
-  }
-  return nullptr;
+  auto* cameras = context.Find<EnabledSet<Camera>>();
+  if (cameras == nullptr) return nullptr;
+  Camera* earliest = nullptr;
+  cameras->ForEach([&](Camera& c) {
+    if (!c.isActiveAndEnabled() || !c.CompareTag(kMainCameraTag)) return;
+    if (earliest == nullptr || c.GetInstanceID() < earliest->GetInstanceID()) earliest = &c;
+  });
+  return earliest;
 }
 
 int Camera::pixelWidth() const { return Ctx().Get<Screen>().width(); }

@@ -5,12 +5,12 @@
 // front of the camera in world units; viewport points run from (0, 0) at the
 // bottom left to (1, 1) at the top right. The main camera is the
 // earliest-made enabled camera on an active object tagged "MainCamera";
-// there may be none. Screen rays start on the near plane.
+// there may be none. Screen rays start on the near plane. Enabled cameras
+// on active objects are in the cameras' EnabledSet.
 #pragma once
 
-#include <vector>
-
 #include "engine/core/Context.h"
+#include "engine/core/EnabledSet.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -20,8 +20,7 @@ class Camera final : public Behaviour {
  public:
   static constexpr const char* kMainCameraTag = "MainCamera";
 
-  explicit Camera(GameObject& owner);
-  ~Camera() override;
+  using Behaviour::Behaviour;
 
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
@@ -48,6 +47,9 @@ class Camera final : public Behaviour {
   Ray ScreenPointToRay(const Vector3& screen) const;
   Ray ScreenPointToRay(const Vector2& screen) const { return ScreenPointToRay(Vector3(screen, 0)); }
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
@@ -59,13 +61,9 @@ class Camera final : public Behaviour {
     v.Field("backgroundColor", backgroundColor);
     v.Field("depth", depth);
   }
-};
 
-// Every camera in creation order (for the main-camera lookup).
-class CameraRegistry : public Service {
- public:
-  explicit CameraRegistry(Context&) {}
-  std::vector<Camera*> cameras;
+ private:
+  EnabledEntry<Camera> entry_;
 };
 
 }  // namespace engine

@@ -241,18 +241,32 @@ CanvasRenderer::~CanvasRenderer() { context_.RemoveHook(hook_); }
 
 void CanvasRenderer::Draw() {
   if (backend_ == nullptr) return;
-  const std::vector<CanvasItem> items = Collect();
-  backend_->DrawCanvas(items);
+  Collect(items_);
+  backend_->DrawCanvas(items_);
+  // The items point at textures of the scene; keep none past the draw.
+  items_.clear();
 }
 
 std::vector<CanvasItem> CanvasRenderer::Collect() {
-  std::vector<Canvas*> canvases = context_.FindObjectsOfType<Canvas>();
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
   std::vector<CanvasItem> out;
-  for (const Canvas* c : canvases) CollectCanvas(*c, out);
+  Collect(out);
   return out;
+}
+
+void CanvasRenderer::Collect(std::vector<CanvasItem>& out) {
+  out.clear();
+  canvases_.clear();
+  if (auto* canvases = context_.Find<EnabledSet<Canvas>>()) {
+    canvases->ForEach([this](const Canvas& c) {
+      if (c.isActiveAndEnabled()) canvases_.push_back(&c);
+    });
+  }
+  std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return HierarchyPrecedes(a->gameObject(), b->gameObject());
+  });
+  for (const Canvas* c : canvases_) CollectCanvas(*c, out);
+  canvases_.clear();
 }
 
 void CanvasRenderer::CollectCanvas(const Canvas& canvas, std::vector<CanvasItem>& out) {

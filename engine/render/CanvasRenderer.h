@@ -5,6 +5,9 @@
 // nested canvas after its parent); inside a canvas, its elements in
 // hierarchy order (parents before children), a nested canvas's elements
 // left to that canvas. Items are drawn after the 3D scene, in the Draw step.
+// The canvases are read from the EnabledSet they join while enabled; only
+// their own subtrees are walked, and a frame's items reuse the last one's
+// storage.
 //
 // - Images: their colour times the alpha of the canvas groups above; a
 //   sprite names a texture under the asset root, drawn tinted by the
@@ -102,6 +105,8 @@ class CanvasRenderer : public Service {
 
   // What the canvases show now, in drawing order.
   std::vector<CanvasItem> Collect();
+  // The same into `out` (its storage reused).
+  void Collect(std::vector<CanvasItem>& out);
 
   // Runs after the scene's Draw hook.
   static constexpr int kDrawOrder = 100;
@@ -117,6 +122,8 @@ class CanvasRenderer : public Service {
   Context& context_;
   CanvasBackend* backend_ = nullptr;
   SpriteCache sprites_;
+  std::vector<const Canvas*> canvases_;
+  std::vector<CanvasItem> items_;
   int hook_ = 0;
 };
 

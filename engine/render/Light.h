@@ -4,6 +4,7 @@
 // The light shines along its transform's forward (+Z) axis.
 #pragma once
 
+#include "engine/core/EnabledSet.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -20,6 +21,9 @@ class Light : public Behaviour {
   Color color = Color::White();
   float intensity = 1.0f;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
@@ -27,6 +31,9 @@ class Light : public Behaviour {
     v.Field("color", color);
     v.Field("intensity", intensity);
   }
+
+ private:
+  EnabledEntry<Light> entry_;
 };
 
 }  // namespace engine

@@ -59,7 +59,11 @@ Bounds Renderer::bounds() const {
 Matrix4 Renderer::drawMatrix() const { return transform().localToWorldMatrix(); }
 
 const Mesh* MeshRenderer::drawnMesh() const {
-  const auto* filter = GetComponent<MeshFilter>();
+  const MeshFilter* filter = filter_.Get();
+  if (filter == nullptr || !filter->IsAlive()) {
+    filter_ = GetComponent<MeshFilter>();
+    filter = filter_.Get();
+  }
   return filter != nullptr ? filter->sharedMesh().get() : nullptr;
 }
 

@@ -10,10 +10,15 @@
 // changed, so recolouring one renderer never recolours the others. Setting a
 // new shared material drops the own copy. A renderer with no material at all
 // draws in plain white.
+//
+// An enabled renderer on an active object is in the renderers' EnabledSet,
+// which the RenderSystem reads each frame; a subclass that overrides
+// OnEnable or OnDisable calls this class's.
 #pragma once
 
 #include <memory>
 
+#include "engine/core/EnabledSet.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/AssetHandle.h"
 #include "engine/render/Material.h"
@@ -77,6 +82,9 @@ class Renderer : public Behaviour {
   virtual Matrix4 drawMatrix() const;
   Bounds bounds() const;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
@@ -87,6 +95,7 @@ class Renderer : public Behaviour {
  private:
   AssetHandle<Material> shared_;
   std::shared_ptr<Material> own_;
+  EnabledEntry<Renderer> entry_;
 };
 
 class MeshRenderer : public Renderer {
@@ -98,6 +107,11 @@ class MeshRenderer : public Renderer {
   void Visit(V& v) {
     Renderer::Visit(v);
   }
+
+ private:
+  // The object's first live mesh filter, found once: filters are only added
+  // after it, so it stays the first until it is destroyed.
+  mutable Ref<MeshFilter> filter_;
 };
 
 // World-space bounds of `local` moved by `localToWorld` (the box around the

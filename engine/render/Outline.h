@@ -5,6 +5,7 @@
 // mesh shows. Headless nothing is drawn.
 #pragma once
 
+#include "engine/core/EnabledSet.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -17,12 +18,18 @@ class Outline final : public Behaviour {
   Color color = Color::Yellow();
   float width = 0.05f;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
     v.Field("color", color);
     v.Field("width", width);
   }
+
+ private:
+  EnabledEntry<Outline> entry_;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -46,6 +48,11 @@ bool InView(const GameObject& object, const RenderView& view) {
 float ViewDepth(const RenderView& view, const DrawItem& item) {
   const Vector3 centre = math::MultiplyPoint(item.model, item.mesh->bounds().center);
   return (view.view * Vector4(centre, 1.0f)).z;
+}
+
+// A depth that sorts: not a number counts as the farthest.
+float SortableDepth(float depth) {
+  return std::isnan(depth) ? std::numeric_limits<float>::infinity() : depth;
 }
 
 }  // namespace
@@ -112,71 +119,114 @@ RenderSystem::~RenderSystem() {
 }
 
 std::vector<RenderView> RenderSystem::Views() const {
+  std::vector<RenderView> views;
+  CollectViews(views);
+  return views;
+}
+
+void RenderSystem::CollectViews(std::vector<RenderView>& out) const {
+  out.clear();
   const int w = screenWidth();
   const int h = screenHeight();
   if (viewSource_) {
-    return viewSource_(w, h);
+    out = viewSource_(w, h);
+    return;
   }
-  std::vector<const Camera*> cameras;
-  if (const auto* registry = context_.Find<CameraRegistry>()) {
-    for (const Camera* c : registry->cameras) {
-      if (c->isActiveAndEnabled()) cameras.push_back(c);
-    }
+  cameras_.clear();
+  if (auto* cameras = context_.Find<EnabledSet<Camera>>()) {
+    cameras->ForEach([this](const Camera& c) {
+      if (c.isActiveAndEnabled()) cameras_.push_back(&c);
+    });
   }
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+    const float da = SortableDepth(a->depth), db = SortableDepth(b->depth);
+    return da != db ? da < db : a->GetInstanceID() < b->GetInstanceID();
+  });
   const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
-  std::vector<RenderView> views;
-  for (const Camera* c : cameras) {
-    views.push_back(RenderView::FromCamera(*c, aspect));
-    views.back().clear = views.size() == 1;
+  for (const Camera* c : cameras_) {
+    out.push_back(RenderView::FromCamera(*c, aspect));
+    out.back().clear = out.size() == 1;
   }
-  return views;
+  cameras_.clear();
+}
+
+void RenderSystem::Push(std::vector<DrawItem>& items, std::vector<SortKey>& keys,
+                        const DrawItem& item, Group group, std::uint64_t id) const {
+  keys.push_back({SortableDepth(item.depth), item.sortingOrder, group, id,
+                  static_cast<std::uint32_t>(items.size())});
+  items.push_back(item);
+}
+
+void RenderSystem::Order(std::vector<DrawItem>& items, std::vector<SortKey>& keys,
+                         bool transparent) const {
+  // Ties: by group, then creation, then gathering order.
+  const auto tie = [](const SortKey& a, const SortKey& b) {
+    if (a.group != b.group) return a.group < b.group;
+    return a.id != b.id ? a.id < b.id : a.index < b.index;
+  };
+  const auto nearFirst = [&tie](const SortKey& a, const SortKey& b) {
+    return a.depth != b.depth ? a.depth < b.depth : tie(a, b);
+  };
+  const auto byOrderFarFirst = [&tie](const SortKey& a, const SortKey& b) {
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    return a.depth != b.depth ? a.depth > b.depth : tie(a, b);
+  };
+  if (transparent) {
+    std::sort(keys.begin(), keys.end(), byOrderFarFirst);
+  } else {
+    std::sort(keys.begin(), keys.end(), nearFirst);
+  }
+  unsorted_.swap(items);
+  items.clear();
+  for (const SortKey& k : keys) items.push_back(unsorted_[k.index]);
+  unsorted_.clear();
+  keys.clear();
 }
 
 void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque,
                            std::vector<DrawItem>& transparent) const {
   opaque.clear();
   transparent.clear();
+  opaqueKeys_.clear();
+  transparentKeys_.clear();
   const Frustum frustum(view.projection * view.view);
-  for (Renderer* r : context_.FindObjectsOfType<Renderer>()) {
-    r->OnWillRenderView(view);
-    const Mesh* mesh = r->drawnMesh();
-    if (mesh == nullptr || mesh->triangleCount() == 0) {
-      continue;
-    }
-    if (!InView(r->gameObject(), view)) {
-      continue;
-    }
-    const Material* material = r->drawnMaterial();
-    DrawItem item;
-    item.mesh = mesh;
-    item.material = material != nullptr ? material : &plain_;
-    item.model = r->drawMatrix();
-    if (!frustum.Overlaps(TransformBounds(mesh->bounds(), item.model))) {
-      continue;
-    }
-    item.depth = ViewDepth(view, item);
-    item.sortingOrder = r->sortingOrder;
-    (item.material->IsTransparent() ? transparent : opaque).push_back(item);
+  if (auto* renderers = context_.Find<EnabledSet<Renderer>>()) {
+    renderers->ForEach([&](Renderer& r) {
+      if (!r.isActiveAndEnabled()) return;
+      r.OnWillRenderView(view);
+      if (!r.isActiveAndEnabled() || !InView(r.gameObject(), view)) return;
+      const Mesh* mesh = r.drawnMesh();
+      if (mesh == nullptr || mesh->triangleCount() == 0) return;
+      const Material* material = r.drawnMaterial();
+      DrawItem item;
+      item.mesh = mesh;
+      item.material = material != nullptr ? material : &plain_;
+      item.model = r.drawMatrix();
+      if (!frustum.Overlaps(TransformBounds(mesh->bounds(), item.model))) return;
+      item.depth = ViewDepth(view, item);
+      item.sortingOrder = r.sortingOrder;
+      if (item.material->IsTransparent()) {
+        Push(transparent, transparentKeys_, item, kRenderers, r.GetInstanceID());
+      } else {
+        Push(opaque, opaqueKeys_, item, kRenderers, r.GetInstanceID());
+      }
+    });
   }
   CollectWorldTexts(view, frustum, transparent);
   CollectWorldImages(view, frustum, transparent);
   CollectOutlines(view, opaque);
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) {
-                     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                     return a.depth > b.depth;
-                   });
+  Order(opaque, opaqueKeys_, false);
+  Order(transparent, transparentKeys_, true);
 }
 
 void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frustum,
                                      std::vector<DrawItem>& transparent) const {
-  for (WorldText* t : context_.FindObjectsOfType<WorldText>()) {
-    if (!InView(t->gameObject(), view)) {
-      continue;
+  auto* texts = context_.Find<EnabledSet<WorldText>>();
+  if (texts == nullptr) return;
+  texts->ForEach([&](WorldText& text) {
+    WorldText* t = &text;
+    if (!t->isActiveAndEnabled() || !InView(t->gameObject(), view)) {
+      return;
     }
     WorldTextCopy& copy = texts_[t->GetInstanceID()];
     const int anchor = static_cast<int>(t->alignment);
@@ -196,18 +246,18 @@ void RenderSystem::CollectWorldTexts(const RenderView& view, const Frustum& frus
                     place, t->color);
     }
     if (copy.mesh->triangleCount() == 0) {
-      continue;
+      return;
     }
     DrawItem item;
     item.mesh = copy.mesh.get();
     item.material = &textMaterial_;
     item.model = t->transform().localToWorldMatrix();
     if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) {
-      continue;
+      return;
     }
     item.depth = ViewDepth(view, item);
-    transparent.push_back(item);
-  }
+    Push(transparent, transparentKeys_, item, kWorldTexts, t->GetInstanceID());
+  });
 }
 
 namespace {
@@ -247,15 +297,19 @@ Matrix4 GrownMatrix(const Matrix4& model, const Bounds& bounds, float width) {
 
 void RenderSystem::CollectWorldImages(const RenderView& view, const Frustum& frustum,
                                       std::vector<DrawItem>& transparent) const {
-  for (Image* image : context_.FindObjectsOfType<Image>()) {
-    if (image->canvas() != nullptr || !InView(image->gameObject(), view)) {
-      continue;
+  auto* images = context_.Find<EnabledSet<Image>>();
+  if (images == nullptr) return;
+  images->ForEach([&](Image& shown) {
+    Image* image = &shown;
+    if (!image->isActiveAndEnabled() || !InView(image->gameObject(), view) ||
+        image->canvas() != nullptr) {
+      return;
     }
     Color color = image->color;
     color.a = image->EffectiveAlpha();
     std::vector<Triangle2> triangles = FillTriangles(*image);
     if (color.a <= 0.0f || triangles.empty()) {
-      continue;
+      return;
     }
     WorldImageCopy& copy = images_[image->GetInstanceID()];
     if (copy.image != image || copy.builtTriangles != triangles || copy.builtColor != color) {
@@ -269,16 +323,20 @@ void RenderSystem::CollectWorldImages(const RenderView& view, const Frustum& fru
     item.material = &imageMaterial_;
     item.model = image->transform().localToWorldMatrix();
     if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) {
-      continue;
+      return;
     }
     if (!image->sprite.empty()) item.texture = sprites_.Find(context_, image->sprite);
     item.depth = ViewDepth(view, item);
-    transparent.push_back(item);
-  }
+    Push(transparent, transparentKeys_, item, kWorldImages, image->GetInstanceID());
+  });
 }
 
 void RenderSystem::CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const {
-  for (Outline* outline : context_.FindObjectsOfType<Outline>()) {
+  auto* outlines = context_.Find<EnabledSet<Outline>>();
+  if (outlines == nullptr) return;
+  outlines->ForEach([&](Outline& shown) {
+    Outline* outline = &shown;
+    if (!outline->isActiveAndEnabled()) return;
     OutlineCopy& copy = outlines_[outline->GetInstanceID()];
     if (copy.outline != outline || !copy.material) {
       copy.outline = outline;
@@ -298,15 +356,22 @@ void RenderSystem::CollectOutlines(const RenderView& view, std::vector<DrawItem>
       item.model = GrownMatrix(r->drawMatrix(), mesh->bounds(), outline->width);
       item.cullFront = true;
       item.depth = ViewDepth(view, item);
-      opaque.push_back(item);
+      Push(opaque, opaqueKeys_, item, kOutlines, r->GetInstanceID());
     }
-  }
+  });
 }
 
 Lighting RenderSystem::CollectLighting() const {
   Lighting out;
   out.ambient = ambientLight;
-  if (const Light* light = context_.FindObjectOfType<Light>()) {
+  const Light* light = nullptr;
+  if (auto* lights = context_.Find<EnabledSet<Light>>()) {
+    lights->ForEach([&light](const Light& l) {
+      if (!l.isActiveAndEnabled()) return;
+      if (light == nullptr || HierarchyPrecedes(l.gameObject(), light->gameObject())) light = &l;
+    });
+  }
+  if (light != nullptr) {
     out.hasLight = true;
     out.direction = light->transform().forward();
     out.color = light->color;
@@ -321,7 +386,8 @@ void RenderSystem::Draw() {
   }
   drawCount_ = 0;
   const Lighting lighting = CollectLighting();
-  for (const RenderView& view : Views()) {
+  CollectViews(views_);
+  for (const RenderView& view : views_) {
     Collect(view, opaque_, transparent_);
     backend_->DrawView(view, opaque_, transparent_, lighting);
     drawCount_ += static_cast<int>(opaque_.size() + transparent_.size());

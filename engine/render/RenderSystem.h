@@ -9,9 +9,17 @@
 // hierarchy whose layer is in the view's culling mask, whose mesh has
 // triangles and whose world bounds reach into the view. Every enabled
 // renderer hears OnWillRenderView before each view looks at it, so it can
-// shape its mesh to the camera. Opaque ones go first, nearest first
-// (cheaper on the depth test); transparent ones after, by sortingOrder,
-// then farthest first, so nearer glass covers farther glass.
+// shape its mesh to the camera; one it switches off there (itself or
+// another) is not drawn in that view, one it switches on is drawn from the
+// next view on. Opaque ones go first, nearest first (cheaper on the depth
+// test); transparent ones after, by sortingOrder, then farthest first, so
+// nearer glass covers farther glass. Ties keep creation order (renderers,
+// then world texts, then world images, then outlines).
+//
+// Nothing is searched for: renderers, cameras, lights, outlines, world
+// texts and images are read from the EnabledSets they join while enabled
+// (engine/core EnabledSet.h), and the storage of a frame's items is kept
+// for the next frame.
 //
 // The interface's world texts (engine/ui WorldText) are drawn too, as flat
 // glyphs facing their object's -Z, with the transparent renderers; rich-text
@@ -26,7 +34,8 @@
 // renderers.
 //
 // Views come from the cameras (engine/camera): every enabled camera on an
-// active object, lowest depth first (equal depths in creation order). The
+// active object, lowest depth first (equal depths in creation order, also
+// for a camera switched off and on again). The
 // first clears to its background colour; the later ones clear only depth
 // and draw over it (overlays, second views). With no camera nothing is drawn and
 // the frame keeps the host's clear (black). A view source, when set,
@@ -152,6 +161,8 @@ class RenderSystem : public Service {
   int screenHeight() const { return backend_ ? backend_->height() : kHeadlessHeight; }
 
   std::vector<RenderView> Views() const;
+  // The same into `out` (its storage reused).
+  void CollectViews(std::vector<RenderView>& out) const;
   // What `view` shows, split and sorted as drawn.
   void Collect(const RenderView& view, std::vector<DrawItem>& opaque,
                std::vector<DrawItem>& transparent) const;
@@ -190,6 +201,15 @@ class RenderSystem : public Service {
     Ref<Outline> outline;
     std::unique_ptr<Material> material;
   };
+  // Where an item goes in the drawing order (see the header comment).
+  struct SortKey {
+    float depth;
+    int sortingOrder;
+    int group;
+    std::uint64_t id;
+    std::uint32_t index;
+  };
+  enum Group { kRenderers, kWorldTexts, kWorldImages, kOutlines };
 
   void Draw();
   void SaveCaptures();
@@ -198,6 +218,9 @@ class RenderSystem : public Service {
   void CollectWorldImages(const RenderView& view, const Frustum& frustum,
                           std::vector<DrawItem>& transparent) const;
   void CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const;
+  void Push(std::vector<DrawItem>& items, std::vector<SortKey>& keys, const DrawItem& item,
+            Group group, std::uint64_t id) const;
+  void Order(std::vector<DrawItem>& items, std::vector<SortKey>& keys, bool transparent) const;
 
   Context& context_;
   ViewSource viewSource_;
@@ -214,6 +237,12 @@ class RenderSystem : public Service {
   std::vector<std::string> captures_;
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> transparent_;
+  std::vector<RenderView> views_;
+  // Scratch of Collect and CollectViews, kept between frames.
+  mutable std::vector<SortKey> opaqueKeys_;
+  mutable std::vector<SortKey> transparentKeys_;
+  mutable std::vector<DrawItem> unsorted_;
+  mutable std::vector<const Camera*> cameras_;
   int drawCount_ = 0;
   int savedCaptures_ = 0;
   int drawHook_ = 0;

@@ -12,10 +12,13 @@
 // position and size delta. The object's transform does not move, turn or
 // scale the rectangle. A canvas under another canvas lays out like an element
 // and may draw above its siblings by a higher sorting order.
+//
+// Enabled canvases on active objects are in the canvases' EnabledSet.
 #pragma once
 
 #include <array>
 
+#include "engine/core/EnabledSet.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -102,6 +105,9 @@ class Canvas final : public Behaviour {
   Vector2 CanvasToScreen(const Vector2& p) const;
   Vector2 ScreenToCanvas(const Vector2& p) const;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
@@ -109,6 +115,9 @@ class Canvas final : public Behaviour {
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
     v.Field("sortingOrder", sortingOrder);
   }
+
+ private:
+  EnabledEntry<Canvas> entry_;
 };
 
 // Fades and gates the elements under its object.

@@ -4,7 +4,9 @@
 //
 // A graphic with `raycastTarget` set is what pointer events find under the
 // pointer. Headless runs draw nothing; the fields are kept for the window's
-// drawing and for the game's reads.
+// drawing and for the game's reads. Enabled images and world texts on active
+// objects are in their types' EnabledSets, where the renderer finds the
+// ones it draws in the world.
 #pragma once
 
 #include <string>
@@ -72,6 +74,9 @@ class Image final : public Graphic {
   // left, is drawn by the fill (always true unless `type` is Filled).
   bool FillCovers(const Vector2& point) const;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Graphic::Visit(v);
@@ -86,6 +91,7 @@ class Image final : public Graphic {
 
  private:
   float fillAmount_ = 1.0f;
+  EnabledEntry<Image> entry_;
 };
 
 class Text final : public Graphic {
@@ -122,6 +128,9 @@ class WorldText final : public Behaviour {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool richText = true;
 
+  void OnEnable() override { entry_.Join(*this); }
+  void OnDisable() override { entry_.Leave(); }
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);
@@ -132,6 +141,9 @@ class WorldText final : public Behaviour {
     v.Field("alignment", alignment);
     v.Field("richText", richText);
   }
+
+ private:
+  EnabledEntry<WorldText> entry_;
 };
 
 }  // namespace engine

@@ -81,6 +81,9 @@ TEST_F(CameraTest, MainCameraIsTheFirstEnabledTaggedOne) {
   EXPECT_EQ(Camera::main(ctx), &second);
   second.gameObject().SetActive(false);
   EXPECT_EQ(Camera::main(ctx), nullptr);
+  second.gameObject().SetActive(true);
+  first.SetEnabled(true);
+  EXPECT_EQ(Camera::main(ctx), &first) << "the earliest made, whatever the order of enabling";
   (void)untagged;
 }
 

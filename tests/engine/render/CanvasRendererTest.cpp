@@ -186,6 +186,21 @@ TEST_F(CanvasCollectTest, HierarchyOrderInsideACanvasAndCanvasesBySortingOrder) 
   EXPECT_EQ(Names(), (std::vector<std::string>{"below", "panel", "panel child", "later sibling"}));
 }
 
+TEST_F(CanvasCollectTest, EqualSortingOrdersDrawInHierarchyOrderWhateverTheEnablingOrder) {
+  TextAt("first", {0, 0, 10, 10});
+  GameObject& second = Make("second canvas");
+  second.AddComponent<RectTransform>();
+  second.AddComponent<Canvas>();
+  TextAt("second", {0, 0, 10, 10}, &second);
+  canvas->SetEnabled(false);
+  canvas->SetEnabled(true);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second"}));
+  // Moved under a root made later, the first canvas now comes second.
+  GameObject& holder = Make("holder");
+  canvasObject->transform().SetParent(&holder.transform());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"second", "first"}));
+}
+
 TEST_F(CanvasCollectTest, InactiveDisabledAndFullyFadedAreLeftOut) {
   TextAt("shown", {0, 0, 10, 10});
   TextAt("inactive", {0, 0, 10, 10}).gameObject().SetActive(false);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -135,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                      r.transform().SetParent(&parent.transform());
                      parent.SetActive(false);
                    }},
+        HiddenCase{"MovedUnderAnInactiveParent",
+                   [](MeshRenderer& r, Context& c) {
+                     auto& parent = c.CreateObject("parent");
+                     parent.SetActive(false);
+                     r.transform().SetParent(&parent.transform());
+                   }},
         HiddenCase{"NoMesh",
                    [](MeshRenderer& r, Context&) {
                      r.GetComponent<MeshFilter>()->SetSharedMesh(nullptr);
@@ -218,6 +225,10 @@ TEST_F(RenderSystemTest, FirstEnabledLightAndTheAmbientLight) {
   ctx.DestroyImmediate(Make("dummy"));
   Frames(1);
   EXPECT_EQ(backend.views.back().lighting.color, Color::Red());
+
+  sun.gameObject().SetActive(true);
+  Frames(1);
+  EXPECT_EQ(backend.views.back().lighting.intensity, 0.5f) << "first in the hierarchy again";
 }
 
 TEST_F(RenderSystemTest, EveryViewOfTheSourceIsDrawnInOrder) {
@@ -273,6 +284,84 @@ TEST_F(RenderSystemTest, RenderersHearEachViewBeforeItLooks) {
   r.SetEnabled(false);
   Frames(1);
   EXPECT_EQ(r.heard.size(), 2u);
+}
+
+// A renderer that switches others on or off while a view gathers.
+class ViewSwitcher : public MeshRenderer {
+ public:
+  using MeshRenderer::MeshRenderer;
+  std::function<void()> onView;
+  void OnWillRenderView(const RenderView&) override {
+    if (onView) onView();
+  }
+};
+
+struct SwitchCase {
+  std::string name;
+  std::function<void(MeshRenderer& target, Context&)> act;
+  bool drawnNextFrame;
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class MidViewSwitchTest : public RenderSystemTest,
+                          public ::testing::WithParamInterface<SwitchCase> {};
+
+// The switcher gathers first (it was made first); what it switches off is
+// not drawn in that view, what it switches on waits for the next.
+TEST_P(MidViewSwitchTest, TakesEffectAtOnceForWhatLeavesAndNextViewForWhatJoins) {
+  Attach();
+  auto& go = Make("switcher");
+  auto mesh = Mesh::Box();
+  mesh->name = "switcher";
+  go.AddComponent<MeshFilter>().SetSharedMesh(mesh);
+  auto& switcher = go.AddComponent<ViewSwitcher>();
+  MeshRenderer& target = Box("target", {0, 0, 5});
+  Box("other", {0, 0, 9});
+  const bool startsOn = GetParam().drawnNextFrame;
+  if (startsOn) target.SetEnabled(false);
+  bool once = true;
+  switcher.onView = [&] {
+    if (std::exchange(once, false)) GetParam().act(target, ctx);
+  };
+  Frames(1);
+  EXPECT_EQ(LastOpaque(), (std::vector<std::string>{"switcher", "other"}));
+  Frames(1);
+  const auto expected = startsOn ? std::vector<std::string>{"switcher", "target", "other"}
+                                 : std::vector<std::string>{"switcher", "other"};
+  EXPECT_EQ(LastOpaque(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidViewSwitchTest,
+    ::testing::Values(
+        SwitchCase{"Disabled", [](MeshRenderer& t, Context&) { t.SetEnabled(false); }, false},
+        SwitchCase{"Deactivated",
+                   [](MeshRenderer& t, Context&) { t.gameObject().SetActive(false); }, false},
+        SwitchCase{"Destroyed", [](MeshRenderer& t, Context& c) { c.Destroy(t.gameObject()); },
+                   false},
+        SwitchCase{"DestroyedNow",
+                   [](MeshRenderer& t, Context& c) { c.DestroyImmediate(t.gameObject()); }, false},
+        SwitchCase{"Enabled", [](MeshRenderer& t, Context&) { t.SetEnabled(true); }, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RenderSystemTest, EqualDepthsDrawInCreationOrderWhateverTheEnablingOrder) {
+  Attach();
+  MeshRenderer& first = Box("first", {0, 0, 5});
+  MeshRenderer& second = Box("second", {0, 0, 5});
+  first.SetEnabled(false);
+  first.SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(LastOpaque(), (std::vector<std::string>{"first", "second"}));
+  camera->depth = 1;
+  auto& other = Make("other camera").AddComponent<Camera>();
+  other.transform().SetPosition({0, 1, -20});
+  other.depth = 1;
+  camera->SetEnabled(false);
+  camera->SetEnabled(true);
+  const auto views = render.Views();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].position, Vector3(0, 1, -10)) << "the camera made first, switched or not";
+  (void)second;
 }
 
 TEST_F(RenderSystemTest, EnabledCamerasDrawLowestDepthFirst) {
