@@ -2,7 +2,11 @@
 // road, in a window of 540 x 960 and of 1080 x 1920 pixels on Mesa's
 // software renderer (llvmpipe), vertical sync off and no frame-rate cap.
 // Target: 60 fps at 1080 x 1920 (the "fps" counter, frames per wall-clock
-// second; "load" is the machine's load average while it ran).
+// second). "cpu_ms" is the CPU time of the whole process per frame, the
+// renderer's threads included: the work a frame takes, which a loaded
+// machine stretches less than the frame rate; "draws" counts the draw items
+// of a frame and "calls" the GL draw calls they took; "load" is the
+// machine's load average while it ran.
 //
 // A fixed workload: every repetition starts a fresh run of the game (the
 // truck at its start, a finger held down so it drives and the follow camera
@@ -104,6 +108,7 @@ void BM_DriveScene500Boxes(benchmark::State& state) {
   }
   bench::ReportFrameRate(state, clock);
   state.counters["draws"] = ctx.Get<engine::RenderSystem>().drawCount();
+  state.counters["calls"] = host.drawCalls();
   state.SetLabel(host.rendererName());
 }
 BENCHMARK(BM_DriveScene500Boxes)

@@ -4,7 +4,7 @@
 // - BM_WindowFrame500Boxes: frames per wall-clock second ("fps") in windows
 //   of 540 x 960 and 1080 x 1920 on Mesa's software renderer (llvmpipe),
 //   vertical sync off, no cap, 300 frames a repetition; "draws" counts the
-//   draw items in a frame.
+//   draw items of a frame, "calls" the GL draw calls they took.
 //   Needs a display: run bench/render/run.sh, which starts its own X server.
 // - BM_Collect500Boxes: the CPU side of a view, headless: gathering, culling
 //   and sorting the 500 renderers into draw items. Target: 100 us.
@@ -12,8 +12,9 @@
 //   (views, lighting, collect, the canvas's items), with back ends that
 //   draw nothing, so what the engine does per frame beyond the GL calls
 //   shows.
-// Figures are medians of 5 repetitions; "load" is the machine's load
-// average while a benchmark ran.
+// Figures are medians of 5 repetitions; "cpu_ms" is the process's CPU time
+// per frame, every thread included, and "load" the machine's load average
+// while a benchmark ran.
 //
 // Its peer, bench_drive_scene, draws the game's drive scene with the same
 // 500 boxes added, through the game's own run: interface, game code and
@@ -105,6 +106,7 @@ void BM_WindowFrame500Boxes(benchmark::State& state) {
   }
   bench::ReportFrameRate(state, clock);
   state.counters["draws"] = ctx.Get<engine::RenderSystem>().drawCount();
+  state.counters["calls"] = host->drawCalls();
   state.SetLabel(host->rendererName());
   ctx.DestroyAllImmediate();
 }

@@ -67,7 +67,9 @@ bool GlFunctions::Load(GlLoader loader, std::string& error) {
   ok = ok && Entry(loader, "glDeleteBuffers", DeleteBuffers, error);
   ok = ok && Entry(loader, "glVertexAttribPointer", VertexAttribPointer, error);
   ok = ok && Entry(loader, "glEnableVertexAttribArray", EnableVertexAttribArray, error);
+  ok = ok && Entry(loader, "glVertexAttribDivisor", VertexAttribDivisor, error);
   ok = ok && Entry(loader, "glDrawElements", DrawElements, error);
+  ok = ok && Entry(loader, "glDrawElementsInstanced", DrawElementsInstanced, error);
   ok = ok && Entry(loader, "glGenTextures", GenTextures, error);
   ok = ok && Entry(loader, "glBindTexture", BindTexture, error);
   ok = ok && Entry(loader, "glTexImage2D", TexImage2D, error);

@@ -64,7 +64,9 @@ struct GlFunctions {
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
   PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
+  PFNGLVERTEXATTRIBDIVISORPROC VertexAttribDivisor = nullptr;
   PFNGLDRAWELEMENTSPROC DrawElements = nullptr;
+  PFNGLDRAWELEMENTSINSTANCEDPROC DrawElementsInstanced = nullptr;
 
   PFNGLGENTEXTURESPROC GenTextures = nullptr;
   PFNGLBINDTEXTUREPROC BindTexture = nullptr;

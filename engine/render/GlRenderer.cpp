@@ -2,35 +2,39 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace engine {
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormal * aNormal;
+  vNormal = aNormalMatrix * aNormal;
   vUv = aUv;
   vColor = aColor;
   gl_Position = uViewProj * world;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -49,7 +53,9 @@ float Noise(vec3 p) {
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 void main() {
-  if (uDissolve > 0.0 && Noise(floor(vWorld * 20.0)) < uDissolve) discard;
+#ifdef DISSOLVE
+  if (Noise(floor(vWorld * 20.0)) < uDissolve) discard;
+#endif
   vec4 c = uColor * vColor;
   if (uUseTexture != 0) c *= texture(uTexture, vUv);
   if (uLit != 0) {
@@ -59,6 +65,21 @@ void main() {
   oColor = c;
 }
 )";
+
+// Attribute locations of the per-instance matrices (a mat4 takes four, a
+// mat3 three).
+constexpr GLuint kModelAttribute = 4;
+constexpr GLuint kNormalAttribute = 8;
+
+// Bits of a float, so states compare (and order) even holding NaN.
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+auto Tie(const auto& s) {
+  return std::make_tuple(reinterpret_cast<std::uintptr_t>(s.mesh),
+                         reinterpret_cast<std::uintptr_t>(s.texture), Bits(s.color[0]),
+                         Bits(s.color[1]), Bits(s.color[2]), Bits(s.color[3]), Bits(s.dissolve),
+                         s.lit, s.decal, s.cullFront, s.mirrored);
+}
 
 }  // namespace
 
@@ -77,14 +98,31 @@ bool GlRenderer::Init(GlLoader loader, std::string& error) {
   if (const auto* name = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER))) {
     description_ = name;
   }
-  program_ = gl_.BuildProgram(kVertexShader, kFragmentShader, error);
-  if (program_ == 0) {
+  if (!Build(plain_, false, error) || !Build(dissolving_, true, error)) {
     return false;
   }
-  const auto at = [&](const char* name) { return gl_.GetUniformLocation(program_, name); };
-  u_ = {at("uModel"),      at("uViewProj"),   at("uNormal"),  at("uColor"),
-        at("uTexture"),    at("uUseTexture"), at("uLit"),     at("uLightDir"),
-        at("uLightColor"), at("uAmbient"),    at("uDissolve")};
+  gl_.GenBuffers(1, &instanceBuffer_);
+  return true;
+}
+
+bool GlRenderer::Build(Program& program, bool dissolving, std::string& error) {
+  const std::string head =
+      dissolving ? "#version 330 core\n#define DISSOLVE 1\n" : "#version 330 core\n";
+  program.id =
+      gl_.BuildProgram((head + kVertexShader).c_str(), (head + kFragmentShader).c_str(), error);
+  if (program.id == 0) {
+    return false;
+  }
+  const auto at = [&](const char* name) { return gl_.GetUniformLocation(program.id, name); };
+  program.viewProj = at("uViewProj");
+  program.color = at("uColor");
+  program.texture = at("uTexture");
+  program.useTexture = at("uUseTexture");
+  program.lit = at("uLit");
+  program.lightDir = at("uLightDir");
+  program.lightColor = at("uLightColor");
+  program.ambient = at("uAmbient");
+  program.dissolve = at("uDissolve");
   return true;
 }
 
@@ -95,8 +133,11 @@ GlRenderer::~GlRenderer() {
   for (auto& [texture, copy] : textures_) {
     gl_.DeleteTextures(1, &copy.id);
   }
-  if (program_ != 0) {
-    gl_.DeleteProgram(program_);
+  for (const Program* p : {&plain_, &dissolving_}) {
+    if (p->id != 0) gl_.DeleteProgram(p->id);
+  }
+  if (instanceBuffer_ != 0) {
+    gl_.DeleteBuffers(1, &instanceBuffer_);
   }
 }
 
@@ -106,6 +147,7 @@ void GlRenderer::SetDrawableSize(int width, int height) {
 }
 
 void GlRenderer::BeginFrame(const Color& clear) {
+  drawCalls_ = 0;
   gl_.Viewport(0, 0, width_, height_);
   gl_.DepthMask(GL_TRUE);
   gl_.ClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -129,6 +171,13 @@ const GlRenderer::MeshCopy& GlRenderer::Upload(const Mesh& mesh) {
     gl_.GenVertexArrays(1, &copy.vao);
     gl_.GenBuffers(1, &copy.vbo);
     gl_.GenBuffers(1, &copy.ibo);
+    gl_.BindVertexArray(copy.vao);
+    // The instance matrices advance once per instance; where they are read
+    // from is set per call (Issue).
+    for (GLuint i = kModelAttribute; i < kNormalAttribute + 3; ++i) {
+      gl_.EnableVertexAttribArray(i);
+      gl_.VertexAttribDivisor(i, 1);
+    }
   }
   copy.watch = mesh.identity().Watch();
   copy.version = mesh.version();
@@ -179,33 +228,115 @@ GLuint GlRenderer::Upload(const Texture& texture) {
   return copy.id;
 }
 
-void GlRenderer::Draw(const DrawItem& item) {
-  const MeshCopy& mesh = Upload(*item.mesh);
+GlRenderer::CallState GlRenderer::StateOf(const DrawItem& item) const {
   const Material& m = *item.material;
-  const glm::mat3 linear(item.model);
-  const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+  const Texture* texture = item.texture != nullptr ? item.texture : m.mainTexture.get();
+  CallState s{};
+  s.mesh = item.mesh;
+  s.texture = texture != nullptr && !texture->image().empty() ? texture : nullptr;
+  s.color = {m.color.r, m.color.g, m.color.b, m.IsTransparent() ? m.color.a : 1.0f};
+  s.dissolve = m.GetFloat(Material::kDissolve);
+  s.lit = m.lit;
+  s.decal = m.decal;
+  s.cullFront = item.cullFront;
   // A mirroring scale turns the winding over.
-  gl_.FrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
-  gl_.UniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-  gl_.UniformMatrix3fv(u_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-  const float color[4] = {m.color.r, m.color.g, m.color.b, m.IsTransparent() ? m.color.a : 1.0f};
-  gl_.Uniform4fv(u_.color, 1, color);
-  gl_.Uniform1i(u_.lit, m.lit ? 1 : 0);
-  if (m.decal) {
+  s.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+  return s;
+}
+
+void GlRenderer::Gather(std::span<const DrawItem> items, bool grouped) {
+  const auto base = static_cast<std::uint32_t>(instances_.size());
+  states_.clear();
+  order_.clear();
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    states_.push_back(StateOf(items[i]));
+    order_.push_back(i);
+  }
+  // Grouped: items of one state together, each group nearest first;
+  // otherwise the given order, neighbours of one state sharing a call.
+  if (grouped) {
+    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const auto ka = Tie(states_[a]), kb = Tie(states_[b]);
+      return ka != kb ? ka < kb : a < b;
+    });
+  }
+  const std::size_t firstCall = calls_.size();
+  for (const std::uint32_t i : order_) {
+    const DrawItem& item = items[i];
+    Instance instance;
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    std::memcpy(instance.model, glm::value_ptr(item.model), sizeof instance.model);
+    std::memcpy(instance.normal, glm::value_ptr(normal), sizeof instance.normal);
+    const auto at = static_cast<std::uint32_t>(instances_.size());
+    instances_.push_back(instance);
+    if (calls_.size() > firstCall && Tie(calls_.back().state) == Tie(states_[i])) {
+      ++calls_.back().count;
+      continue;
+    }
+    calls_.push_back(Call{states_[i], at, 1, base + i});
+  }
+  // Each group draws where its nearest item stood (places are distinct).
+  std::sort(calls_.begin() + static_cast<std::ptrdiff_t>(firstCall), calls_.end(),
+            [](const Call& a, const Call& b) { return a.place < b.place; });
+}
+
+void GlRenderer::Use(Program& program) {
+  if (current_ != &program) {
+    gl_.UseProgram(program.id);
+    current_ = &program;
+  }
+  if (program.view == viewSerial_) {
+    return;
+  }
+  program.view = viewSerial_;
+  gl_.Uniform1i(program.texture, 0);
+  gl_.UniformMatrix4fv(program.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  const Lighting& l = lighting_;
+  const Vector3 toLight = l.hasLight ? -math::Normalize(l.direction) : Vector3(0.0f);
+  const float k = l.hasLight ? l.intensity : 0.0f;
+  const float lightColor[3] = {l.color.r * k, l.color.g * k, l.color.b * k};
+  const float ambient[3] = {l.ambient.r, l.ambient.g, l.ambient.b};
+  gl_.Uniform3fv(program.lightDir, 1, glm::value_ptr(toLight));
+  gl_.Uniform3fv(program.lightColor, 1, lightColor);
+  gl_.Uniform3fv(program.ambient, 1, ambient);
+}
+
+void GlRenderer::Issue(const Call& call) {
+  const CallState& s = call.state;
+  const MeshCopy& mesh = Upload(*s.mesh);
+  Program& program = s.dissolve > 0.0f ? dissolving_ : plain_;
+  Use(program);
+  gl_.FrontFace(s.mirrored ? GL_CCW : GL_CW);
+  gl_.Uniform4fv(program.color, 1, s.color.data());
+  gl_.Uniform1i(program.lit, s.lit ? 1 : 0);
+  gl_.Uniform1f(program.dissolve, s.dissolve);
+  gl_.Uniform1i(program.useTexture, s.texture != nullptr ? 1 : 0);
+  if (s.texture != nullptr) {
+    Upload(*s.texture);
+  }
+  if (s.decal) {
     gl_.Enable(GL_POLYGON_OFFSET_FILL);
     gl_.PolygonOffset(-1.0f, -4.0f);
   }
-  gl_.Uniform1f(u_.dissolve, m.GetFloat(Material::kDissolve));
-  const Texture* texture = item.texture != nullptr ? item.texture : m.mainTexture.get();
-  const bool textured = texture != nullptr && !texture->image().empty();
-  gl_.Uniform1i(u_.useTexture, textured ? 1 : 0);
-  if (textured) {
-    Upload(*texture);
-  }
-  gl_.CullFace(item.cullFront ? GL_FRONT : GL_BACK);
+  gl_.CullFace(s.cullFront ? GL_FRONT : GL_BACK);
   gl_.BindVertexArray(mesh.vao);
-  gl_.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-  if (m.decal) gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const std::size_t at = call.first * sizeof(Instance);
+  for (GLuint c = 0; c < 4; ++c) {
+    gl_.VertexAttribPointer(
+        kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(at + offsetof(Instance, model) + c * 4 * sizeof(float)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    gl_.VertexAttribPointer(
+        kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(at + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+  }
+  gl_.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(call.count));
+  ++drawCalls_;
+  if (s.decal) gl_.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::DrawView(const RenderView& view, std::span<const DrawItem> opaque,
@@ -217,42 +348,49 @@ void GlRenderer::DrawView(const RenderView& view, std::span<const DrawItem> opaq
   const GLsizei w = px(view.viewport.z, width_), h = px(view.viewport.w, height_);
   gl_.Viewport(x, y, w, h);
   if (view.clear || view.clearDepth) {
-    gl_.Enable(GL_SCISSOR_TEST);
-    gl_.Scissor(x, y, w, h);
+    // A clear of the whole drawable needs no scissor, and without one the
+    // driver clears fast instead of drawing a quad over the screen.
+    const bool whole = x == 0 && y == 0 && w == width_ && h == height_;
+    if (!whole) {
+      gl_.Enable(GL_SCISSOR_TEST);
+      gl_.Scissor(x, y, w, h);
+    }
     gl_.DepthMask(GL_TRUE);
     gl_.ClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1.0f);
     gl_.Clear((view.clear ? GL_COLOR_BUFFER_BIT : 0u) |
               (view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0u));
-    gl_.Disable(GL_SCISSOR_TEST);
+    if (!whole) gl_.Disable(GL_SCISSOR_TEST);
   }
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.Enable(GL_CULL_FACE);
   gl_.CullFace(GL_BACK);
-  gl_.UseProgram(program_);
   gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.Uniform1i(u_.texture, 0);
-  const Matrix4 viewProj = view.projection * view.view;
-  gl_.UniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vector3 toLight = lighting.hasLight ? -math::Normalize(lighting.direction) : Vector3(0.0f);
-  const float k = lighting.hasLight ? lighting.intensity : 0.0f;
-  const float lightColor[3] = {lighting.color.r * k, lighting.color.g * k, lighting.color.b * k};
-  const float ambient[3] = {lighting.ambient.r, lighting.ambient.g, lighting.ambient.b};
-  gl_.Uniform3fv(u_.lightDir, 1, glm::value_ptr(toLight));
-  gl_.Uniform3fv(u_.lightColor, 1, lightColor);
-  gl_.Uniform3fv(u_.ambient, 1, ambient);
+  ++viewSerial_;
+  viewProj_ = view.projection * view.view;
+  lighting_ = lighting;
+  current_ = nullptr;
+
+  calls_.clear();
+  instances_.clear();
+  Gather(opaque, true);
+  const std::size_t opaqueCalls = calls_.size();
+  Gather(transparent, false);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
 
   gl_.Disable(GL_BLEND);
   gl_.DepthMask(GL_TRUE);
-  for (const DrawItem& item : opaque) {
-    Draw(item);
+  for (std::size_t i = 0; i < opaqueCalls; ++i) {
+    Issue(calls_[i]);
   }
-  if (!transparent.empty()) {
+  if (opaqueCalls < calls_.size()) {
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DepthMask(GL_FALSE);
-    for (const DrawItem& item : transparent) {
-      Draw(item);
+    for (std::size_t i = opaqueCalls; i < calls_.size(); ++i) {
+      Issue(calls_[i]);
     }
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);

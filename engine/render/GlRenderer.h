@@ -7,11 +7,24 @@
 // max(0, n . -direction)); unlit materials show their colour as it is.
 // Colours are written as they are given (no gamma conversion), so a pure
 // red unlit surface reads back as (255, 0, 0).
+//
+// Batching: the opaque items of a view that share a mesh, a texture and the
+// drawn state of their materials (colour, lighting, dissolve, decal) and
+// face the same way are drawn in one instanced call, nearest first among
+// themselves, at the place of the nearest of them; transparent items keep
+// their order, only neighbours that match share a call. What shows is what
+// drawing them one by one shows (depth decides between opaque surfaces),
+// short of coplanar surfaces of different colours, which fight either way.
+// The program is chosen per call: one without the dissolve's discard for
+// the usual case, so the depth test can run before the fragment shader.
+// Uniform locations are looked up once, when the programs are built.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GlFunctions.h"
 #include "engine/render/RenderSystem.h"
@@ -41,6 +54,8 @@ class GlRenderer final : public RenderBackend {
   // The GL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", ...).
   const std::string& description() const { return description_; }
   std::size_t cachedMeshCount() const { return meshes_.size(); }
+  // Draw calls since the frame began.
+  int drawCalls() const { return drawCalls_; }
 
  private:
   struct MeshCopy {
@@ -56,26 +71,63 @@ class GlRenderer final : public RenderBackend {
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Repeat;
   };
-  struct Uniforms {
-    GLint model, viewProj, normal, color, texture, useTexture, lit, lightDir, lightColor, ambient,
-        dissolve;
+  struct Program {
+    GLuint id = 0;
+    GLint viewProj, color, texture, useTexture, lit, lightDir, lightColor, ambient, dissolve;
+    // The view whose uniforms it holds.
+    std::uint64_t view = 0;
+  };
+  // What one draw call sets: items that agree on all of it share the call.
+  struct CallState {
+    const Mesh* mesh;
+    const Texture* texture;  // null when drawn untextured
+    std::array<float, 4> color;
+    float dissolve;
+    bool lit, decal, cullFront, mirrored;
+  };
+  struct Call {
+    CallState state;
+    std::uint32_t first;  // its first instance
+    std::uint32_t count;
+    std::uint32_t place;  // where its first item stood in the view's order
+  };
+  // Per item: its model matrix and the matrix that turns its normals.
+  struct Instance {
+    float model[16];
+    float normal[9];
   };
 
   GlRenderer() = default;
   bool Init(GlLoader loader, std::string& error);
+  bool Build(Program& program, bool dissolving, std::string& error);
   const MeshCopy& Upload(const Mesh& mesh);
   GLuint Upload(const Texture& texture);
-  void Draw(const DrawItem& item);
   void Free(MeshCopy& copy);
+  CallState StateOf(const DrawItem& item) const;
+  void Gather(std::span<const DrawItem> items, bool grouped);
+  void Use(Program& program);
+  void Issue(const Call& call);
 
   GlFunctions gl_;
-  GLuint program_ = 0;
-  Uniforms u_{};
+  Program plain_;
+  Program dissolving_;
+  const Program* current_ = nullptr;
+  GLuint instanceBuffer_ = 0;
   int width_ = 1;
   int height_ = 1;
+  int drawCalls_ = 0;
   std::string description_;
   std::unordered_map<const Mesh*, MeshCopy> meshes_;
   std::unordered_map<const Texture*, TextureCopy> textures_;
+  // The view being drawn, and its uniforms.
+  std::uint64_t viewSerial_ = 0;
+  Matrix4 viewProj_{1.0f};
+  Lighting lighting_;
+  // Scratch of a view, kept between views.
+  std::vector<Call> calls_;
+  std::vector<Instance> instances_;
+  std::vector<std::uint32_t> order_;
+  std::vector<CallState> states_;
 };
 
 }  // namespace engine

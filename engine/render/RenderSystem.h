@@ -174,7 +174,8 @@ class RenderSystem : public Service {
   // The frame drawn so far, now; false headless.
   bool ReadScreen(Bitmap& out);
 
-  // Draw calls in the last drawn frame.
+  // Items drawn in the last drawn frame (a back end may draw several in
+  // one call).
   int drawCount() const { return drawCount_; }
 
   static constexpr int kHeadlessWidth = 1080;

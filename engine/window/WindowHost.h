@@ -118,6 +118,8 @@ class WindowHost final : public Host {
   // The swap interval in force (0 off, 1 every blank, ...).
   int swapInterval() const { return swapInterval_; }
   const std::string& rendererName() const { return renderer_->description(); }
+  // Draw calls of the last frame's scene.
+  int drawCalls() const { return renderer_->drawCalls(); }
   SDL_Window* window() const { return window_; }
   SDL_GLContext glContext() const { return gl_; }
 

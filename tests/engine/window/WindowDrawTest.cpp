@@ -154,6 +154,43 @@ TEST_F(WindowFixture, DisabledDissolvedAndRecolouredRenderers) {
   ExpectColour(again, Pixel({0, 3, -0.5f}), 255, 0, 0, "shown again");
 }
 
+// Items that agree on mesh, material state and facing share a draw call;
+// each still shows where it stands, turned and lit as itself.
+TEST_F(WindowFixture, MatchingItemsShareADrawCallAndEachShowsAsItself) {
+  auto box = Mesh::Box();
+  auto& first = Shape("first", box, {-2, 3, 0}, Color::Red());
+  const auto red = first.sharedMaterial();
+  const auto share = [&](const char* name, const Vector3& at) -> MeshRenderer& {
+    MeshRenderer& r = Shape(name, box, at, Color::Red());
+    r.SetSharedMaterial(red);
+    return r;
+  };
+  share("second", {0, 3, 0});
+  share("third", {2, 3, 0});
+  share("mirrored", {-2, 0, 0}).transform().SetLocalScale({-1, 1, 1});
+  share("recoloured", {0, 0, 0}).SetColor(Color::Green());
+  share("dissolved", {2, 0, 0}).material().SetFloat("_Dissolve", 1.0f);
+  ctx.Get<RenderSystem>().ambientLight = Color(0.2f, 0.2f, 0.2f);
+  ctx.CreateObject("sun").AddComponent<Light>().intensity = 0.5f;
+  auto& facing = Shape("facing", box, {-1.5f, -3, 0}, Color::White(), true);
+  auto& turned = Shape("turned", box, {1.5f, -3, 0}, Color::White(), true);
+  turned.SetSharedMaterial(facing.sharedMaterial());
+  turned.transform().SetEulerAngles({0, 45, 0});
+  host->RunFrames(2);
+  const Bitmap frame = Capture();
+  EXPECT_EQ(ctx.Get<RenderSystem>().drawCount(), 8);
+  EXPECT_EQ(host->drawCalls(), 5) << "three reds, the mirrored, the green, the dissolved, two lit";
+  for (const float x : {-2.0f, 0.0f, 2.0f}) {
+    ExpectColour(frame, Pixel({x, 3, -0.5f}), 255, 0, 0, "shared red");
+  }
+  ExpectColour(frame, Pixel({-2, 0, -0.5f}), 255, 0, 0, "mirrored, its outside showing");
+  ExpectColour(frame, Pixel({0, 0, -0.5f}), 0, 255, 0, "recoloured");
+  ExpectColour(frame, Pixel({2, 0, -0.5f}), 51, 102, 153, "dissolved");
+  // Ambient 0.2 plus half the light times the cosine of the face's turn.
+  ExpectColour(frame, Pixel({-1.5f, -3, -0.5f}), 179, 179, 179, "facing the light", 3);
+  ExpectColour(frame, Pixel({1.4f, -3, -0.71f}), 141, 141, 141, "turned 45 degrees", 3);
+}
+
 TEST_F(WindowFixture, TransparencyBlendsAndTexturesKeepTheirOrientation) {
   Shape("red", Mesh::Box(), {-1.5f, 0, 0}, Color::Red());
   auto& glass = Shape("glass", Mesh::Quad({2, 2}), {-1.5f, 0, -1}, Color(1, 1, 1, 0.5f));
