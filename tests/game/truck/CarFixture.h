@@ -16,7 +16,7 @@
 
 namespace towline::testing {
 
-struct CarSpec {
+struct CarSetup {
   int price = 0;
   bool forbid = false;
   bool rv = false;
@@ -50,17 +50,17 @@ class CarTestBase : public RoadTestBase {
     return g;
   }
 
-  CollectableCar& MakeCar(const CarSpec& spec, const std::string& name = "car") {
+  CollectableCar& MakeCar(const CarSetup& setup, const std::string& name = "car") {
     CollectableCar* made = nullptr;
-    Built([&] { made = &AddCar(spec, name); });
+    Built([&] { made = &AddCar(setup, name); });
     return *made;
   }
 
   // The car's objects; the caller holds a creation batch.
-  CollectableCar& AddCar(const CarSpec& spec, const std::string& name,
+  CollectableCar& AddCar(const CarSetup& setup, const std::string& name,
                          engine::Transform* parent = nullptr) {
     engine::GameObject& object = Make(name, parent);
-    auto& follower = Follower(object, spec.position);
+    auto& follower = Follower(object, setup.position);
     auto& body = object.AddComponent<engine::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -86,12 +86,12 @@ class CarTestBase : public RoadTestBase {
     engine::GameObject& damage = Make("damage", &object.transform());
     auto& coast = damage.AddComponent<DamageCoast>();
     coast._tmpMoneyCount = damage.AddComponent<engine::TextMesh>();
-    module._skinGroups = spec.groups;
-    module._rvSkinGroup = spec.rvGroup;
+    module._skinGroups = setup.groups;
+    module._rvSkinGroup = setup.rvGroup;
     module._skinParent = visual.transform();
-    car._price = spec.price;
-    car._isForbid = spec.forbid;
-    car._isRv = spec.rv;
+    car._price = setup.price;
+    car._isForbid = setup.forbid;
+    car._isRv = setup.rv;
     car.Controller = follower;
     car._visualModule = module;
     car.CarBase = visual.transform();

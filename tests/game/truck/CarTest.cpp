@@ -37,11 +37,11 @@ class CarPriceTest : public CarTest, public ::testing::WithParamInterface<PriceC
 
 TEST_P(CarPriceTest, PriceChangesByKind) {
   const PriceCase& c = GetParam();
-  testing::CarSpec spec;
-  spec.price = 100;
-  spec.forbid = c.kind == Kind::Forbidden;
-  spec.rv = c.kind == Kind::Vip;
-  CollectableCar& car = MakeCar(spec);
+  testing::CarSetup setup;
+  setup.price = 100;
+  setup.forbid = c.kind == Kind::Forbidden;
+  setup.rv = c.kind == Kind::Vip;
+  CollectableCar& car = MakeCar(setup);
   Record(car);
   car.RemovePrice(30, true);
   car.RemovePrice(0, true);
@@ -80,11 +80,11 @@ class CarIconTest : public CarTest, public ::testing::WithParamInterface<IconCas
 
 TEST_P(CarIconTest, TheIconShowsThePriceOrTheMarkOfItsKind) {
   const IconCase& c = GetParam();
-  testing::CarSpec spec;
-  spec.price = 150;
-  spec.forbid = c.forbid;
-  spec.rv = c.rv;
-  CollectableCar& car = MakeCar(spec);
+  testing::CarSetup setup;
+  setup.price = 150;
+  setup.forbid = c.forbid;
+  setup.rv = c.rv;
+  CollectableCar& car = MakeCar(setup);
   CarIcon& icon = *car._carIcon;
   EXPECT_EQ(icon._tmpPrice->text, c.price);
   EXPECT_EQ(icon._tmpPrice->gameObject().activeSelf(), c.priceShown);
@@ -228,14 +228,14 @@ class PriceWriter : public engine::Behaviour {
 };
 
 TEST_F(CarTest, ALevelWritingPricesAtItsCreationIsSeenByItsCarsLooksAndIcons) {
-  testing::CarSpec spec;
-  spec.price = 50;
-  spec.groups = {Group(0, {Look("A")}), Group(500, {Look("C")})};
+  testing::CarSetup setup;
+  setup.price = 50;
+  setup.groups = {Group(0, {Look("A")}), Group(500, {Look("C")})};
   CollectableCar* car = nullptr;
   Built([&] {
     engine::GameObject& level = Make("level");
     level.AddComponent<PriceWriter>();
-    car = &AddCar(spec, "car", &level.transform());
+    car = &AddCar(setup, "car", &level.transform());
   });
   EXPECT_EQ(car->_visualModule->CurrentSkin()->gameObject().name(), "C(Clone)");
   EXPECT_EQ(car->_carIcon->_tmpPrice->text, "600");

@@ -29,15 +29,15 @@ struct PriceCase {
 class LookByPriceTest : public LooksTest, public ::testing::WithParamInterface<PriceCase> {};
 
 TEST_P(LookByPriceTest, TheCarTakesTheLookOfTheLastGroupItsPriceReaches) {
-  testing::CarSpec spec;
-  spec.price = GetParam().price;
+  testing::CarSetup setup;
+  setup.price = GetParam().price;
   float length = 2.0f;
   for (const auto& [start, name] : GetParam().groups) {
     std::vector<engine::AssetRef<engine::Prefab>> looks;
     if (!name.empty()) looks.push_back(Look(name, length += 1.0f));
-    spec.groups.push_back(Group(start, looks));
+    setup.groups.push_back(Group(start, looks));
   }
-  CollectableCar& car = MakeCar(spec);
+  CollectableCar& car = MakeCar(setup);
   EXPECT_EQ(LookName(car), GetParam().look);
   EXPECT_EQ(Warnings(), GetParam().warnings);
   if (CarSkin* skin = car._visualModule->CurrentSkin()) {
@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LooksTest, APlacedLookStaysOnlyWhileTheModuleKeepsItsDefault) {
   for (const bool useDefault : {true, false}) {
-    testing::CarSpec spec;
-    spec.price = 10;
-    spec.groups = {Group(0, {Look("A")})};
+    testing::CarSetup setup;
+    setup.price = 10;
+    setup.groups = {Group(0, {Look("A")})};
     CollectableCar* made = nullptr;
     CarSkin* placed = nullptr;
     Built([&] {
-      made = &AddCar(spec, "car");
+      made = &AddCar(setup, "car");
       engine::GameObject& look = Make("placed", made->visualTransform.Get());
       placed = &look.AddComponent<CarSkin>();
       placed->_length = 7.0f;
@@ -89,15 +89,15 @@ TEST_F(LooksTest, APlacedLookStaysOnlyWhileTheModuleKeepsItsDefault) {
 }
 
 TEST_F(LooksTest, AVipCarTakesAVipLookAndAnEmptyVipGroupKeepsTheLookInPlace) {
-  testing::CarSpec spec;
-  spec.rv = true;
-  spec.price = 600;
-  spec.groups = {Group(0, {Look("A")})};
-  spec.rvGroup = Group(0, {Look("V")});
-  EXPECT_EQ(LookName(MakeCar(spec, "vip")), "V");
+  testing::CarSetup setup;
+  setup.rv = true;
+  setup.price = 600;
+  setup.groups = {Group(0, {Look("A")})};
+  setup.rvGroup = Group(0, {Look("V")});
+  EXPECT_EQ(LookName(MakeCar(setup, "vip")), "V");
   EXPECT_TRUE(ctx.FindObject("vip")->transform().Find("redLight")->gameObject().activeSelf());
-  spec.rvGroup = Group(0, {});
-  CollectableCar& plain = MakeCar(spec, "vip2");
+  setup.rvGroup = Group(0, {});
+  CollectableCar& plain = MakeCar(setup, "vip2");
   EXPECT_EQ(LookName(plain), "none");
   plain._visualModule->CreateSkin(0);
   plain._visualModule->SetRvSkin();
@@ -162,12 +162,12 @@ TEST_F(LooksTest, WheelsStandUntilGivenASpeedAndStopAtZero) {
 }
 
 TEST_F(LooksTest, TheBowStaysAtTheParkingPlaceWhenTheCarIsHooked) {
-  testing::CarSpec spec;
-  spec.position = 40.0f;
+  testing::CarSetup setup;
+  setup.position = 40.0f;
   CollectableCar* car = nullptr;
   engine::Transform* bow = nullptr;
   Built([&] {
-    car = &AddCar(spec, "car");
+    car = &AddCar(setup, "car");
     engine::GameObject& look = Make("look", car->visualTransform.Get());
     skin = &look.AddComponent<CarSkin>();
     engine::GameObject& bowObject = Make("bow", &look.transform());

@@ -226,10 +226,10 @@ TEST_F(StackCapacityTest, TheCounterRisesToTheCarrierCarsLook) {
   coreCounter->heightAdd = 1.0f;
   coreCounter->heightMult = 2.0f;
   stack->SetMechanicType(MT::Core, false);
-  testing::CarSpec spec;
-  spec.price = 10;
-  spec.groups = {Group(0, {Look("tall", 4.0f, 0.5f, 0.75f)})};
-  CollectableCar& tall = MakeCar(spec, "tall");
+  testing::CarSetup setup;
+  setup.price = 10;
+  setup.groups = {Group(0, {Look("tall", 4.0f, 0.5f, 0.75f)})};
+  CollectableCar& tall = MakeCar(setup, "tall");
   cars["tall"] = &tall;
   Hook("tall");
   host.RunSeconds(0.4);

@@ -121,12 +121,12 @@ class StackTestBase : public CarTestBase {
   CollectableCar& Car(const std::string& name, int price, bool forbid = false) {
     CollectableCar* made = nullptr;
     Built([&] {
-      CarSpec spec;
-      spec.price = price;
-      spec.forbid = forbid;
-      spec.rv = name.starts_with("V");
-      spec.position = 150.0f + 10.0f * static_cast<float>(cars.size());
-      made = &AddCar(spec, name);
+      CarSetup setup;
+      setup.price = price;
+      setup.forbid = forbid;
+      setup.rv = name.starts_with("V");
+      setup.position = 150.0f + 10.0f * static_cast<float>(cars.size());
+      made = &AddCar(setup, name);
       made->_length = 4.0f;
       made->OffsetFromConnectedCar = 0.5f;
       engine::GameObject& contact = Make("contact", &made->transform());
