@@ -1,5 +1,6 @@
 #include "game/foundation/AnalyticsEvents.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Progress.h"
 #include "game/foundation/DebugX.h"
+#include "game/foundation/RunEvents.h"
 #include "game/foundation/Statics.h"
 
 namespace towline {
@@ -23,6 +25,24 @@ const std::string kSep = "     ";
 std::string Shown(const AnalyticsEvents::Text& text) { return text.value_or(""); }
 std::string OrNull(const AnalyticsEvents::Text& text) { return text.value_or("null"); }
 
+// A JSON string literal of `text`.
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 void Send(engine::Context& context, const std::string& name, std::initializer_list<int> ints,
           std::initializer_list<std::optional<std::string>> strings, const std::string& line) {
   engine::AnalyticsEvent event;
@@ -35,6 +55,15 @@ void Send(engine::Context& context, const std::string& name, std::initializer_li
   const int key = analytics.AddKeyedEvent(std::move(event));
   analytics.CloseKeyedEvent(key);
   DebugX::ColorMessage(context, line, engine::Color::Cyan());
+  if (!RunEvents::Listening(context)) return;
+  // The parameters as sent: the whole numbers, then the texts (null when absent).
+  std::string params = "[";
+  for (int value : ints) params += (params.size() > 1 ? "," : "") + std::to_string(value);
+  for (const auto& value : strings) {
+    if (params.size() > 1) params += ",";
+    params += value ? JsonString(*value) : "null";
+  }
+  RunEvents::Report(context, "analytics", {{"event", name}, {"params", params + "]"}});
 }
 
 }  // namespace

@@ -17,9 +17,35 @@ void RoadFixture::Start() {
   if (BaseTrigger* contact = trigger.Get()) {
     contact->OnEnter.Add(*this, [this](engine::Collider& other) { OnContact(other); });
   }
+  if (CarsStack* towed = stack.Get()) WireStack(*towed);
+}
+
+void RoadFixture::WireStack(CarsStack& towed) {
+  engine::Ref<DriveFixture> driving = drive;
+  towed.SetSettings(settings);
+  towed.Init([driving] { return driving ? driving->Drive().Speed() : 0.0f; }, side.Get(),
+             front.Get(), [level = levelNumber] { return level; }, false);
+  towed.SetMechanicType(MechanicType::Core, true);
+  towed.SetDefaultCarsParent(levelRoot.Get());
+  towed.DestroyCars(true);
+  towed.OnGameOver.Add(*this, [driving] {
+    if (driving) driving->Drive().DisallowMove();
+  });
+  for (const auto& volume : collect) {
+    if (!volume) continue;
+    volume->Init();
+    volume->OnEnterCar.Add(*this, [this](CollectableCar& car) { _inReach = &car; });
+    volume->OnExitCar.Add(*this, [this](CollectableCar& car) {
+      if (_inReach.Get() == &car) _inReach.Reset();
+    });
+  }
 }
 
 CollectableCar* RoadFixture::NextCar() const {
+  if (stack) {
+    CollectableCar* car = _inReach.Get();
+    return car != nullptr && !car->Taken() ? car : nullptr;
+  }
   for (const auto& car : cars) {
     if (car && !car->Taken()) return car.Get();
   }
@@ -41,7 +67,12 @@ void RoadFixture::Lift() {
   tow->FillProgress(
       {},
       [this, target] {
-        if (target && !target->Taken()) Hook(*target);
+        if (!target || target->Taken()) return;
+        if (CarsStack* towed = stack.Get()) {
+          towed->AddCar(*target, true, {});
+        } else {
+          Hook(*target);
+        }
       },
       car, !car->IsForbid(), false);
 }

@@ -11,6 +11,14 @@
 //   as "car_hooked" (car, price, count: the cars hooked so far).
 // - A collider tagged "SpeedUp" with a speed zone entering `trigger` hands
 //   the zone's factor to the drive as its top-speed factor.
+//
+// With a `stack` it wires the towed stack as the truck will: at its start
+// the stack takes `settings`, the drive's speed, the side and front volumes
+// and `levelNumber`, the core mode, `levelRoot` as the cars' parent and is
+// cleared. Then the cars come from the collect volumes instead of `cars`:
+// the last parked car to enter one (and not yet left it) is the one the ring
+// fills for, and a full ring hands it to the stack. A contact that ends the
+// level disallows the drive.
 #pragma once
 
 #include <vector>
@@ -19,8 +27,10 @@
 #include "game/interface/TouchController.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/truck/BaseTakeCarProgress.h"
+#include "game/truck/CarsStack.h"
 #include "game/truck/CollectableCar.h"
 #include "game/truck/DriveFixture.h"
+#include "game/truck/TriggerModule.h"
 
 namespace towline {
 
@@ -34,6 +44,13 @@ class RoadFixture : public engine::Behaviour {
   engine::Ref<BaseTrigger> trigger;
   engine::Ref<CollectableCar> head;
   std::vector<engine::Ref<CollectableCar>> cars;
+  engine::Ref<CarsStack> stack;
+  StackSettings settings;
+  engine::Ref<TriggerModule> side;
+  engine::Ref<TriggerModule> front;
+  std::vector<engine::Ref<CarCollectTriggerModule>> collect;
+  engine::Ref<engine::Transform> levelRoot;
+  int levelNumber = 1;
 
   void Start() override;
 
@@ -51,9 +68,17 @@ class RoadFixture : public engine::Behaviour {
     v.Field("trigger", trigger);
     v.Field("head", head);
     v.Field("cars", cars);
+    v.Field("stack", stack);
+    v.Field("settings", settings);
+    v.Field("side", side);
+    v.Field("front", front);
+    v.Field("collect", collect);
+    v.Field("levelRoot", levelRoot);
+    v.Field("levelNumber", levelNumber);
   }
 
  private:
+  void WireStack(CarsStack& towed);
   void Lift();
   void Press();
   void Hook(CollectableCar& car);
@@ -61,6 +86,7 @@ class RoadFixture : public engine::Behaviour {
   CollectableCar* Last() const;
 
   std::vector<engine::Ref<CollectableCar>> _hooked;
+  engine::Ref<CollectableCar> _inReach;  // stack mode: the car the ring fills for
 };
 
 }  // namespace towline

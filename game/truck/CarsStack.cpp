@@ -8,6 +8,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "game/foundation/AdController.h"
 #include "game/foundation/LocalisationKeys.h"
+#include "game/foundation/RunEvents.h"
 #include "game/truck/CollectebleTruck.h"
 #include "game/truck/ObjectSwitch.h"
 #include "game/truck/TriggerModule.h"
@@ -87,7 +88,10 @@ void CarsStack::SetSettings(const StackSettings& stackSettings) {
     JoinFrontGroup(*car);
     Relink(*car);
   }
-  for (CollectableCar* car : lost) OnRemoveCar.Invoke(*car, Count());
+  for (CollectableCar* car : lost) {
+    OnRemoveCar.Invoke(*car, Count());
+    ReportLost(*car, "skin");
+  }
   if (!order.empty()) UpdateCounter(false);
 }
 
@@ -214,6 +218,8 @@ void CarsStack::ConnectCarToStack(CollectableCar& newCar, bool isPlayCarAnimatio
   if (isPlayCarAnimation) newCar.AddCarAnimation(_defaultCarsParent.Get());
   UpdateCounter(true);
   OnAddCar.Invoke(newCar, Count());
+  RunEvents::Report(*this, "car_hooked",
+                    {{"car", newCar.name()}, {"price", newCar.Price()}, {"count", Count()}});
   JoinFrontGroup(newCar);
   Relink(newCar);
 }
@@ -330,8 +336,14 @@ int CarsStack::RemoveCar(CollectableCar& carToRemove, const engine::Vector3& pus
   const int price = carToRemove.Price();
   RemoveCarAtIndex(j);
   OnRemoveCar.Invoke(carToRemove, Count());
+  ReportLost(carToRemove, _lossReason);
   UpdateCounter(true);
   return price;
+}
+
+void CarsStack::ReportLost(const CollectableCar& car, const char* reason) {
+  RunEvents::Report(*this, "car_lost",
+                    {{"car", car.name()}, {"reason", reason}, {"count", Count()}});
 }
 
 int CarsStack::RemoveAllCarsAfterCar(CollectableCar& carToRemove,

@@ -216,6 +216,7 @@ class CarsStack : public CollectableCar {
   void RemoveCarAtIndex(int index);
   CarList ReseatOrder() const;
   void SetCounterHeight(const CollectableCar& car);
+  void ReportLost(const CollectableCar& car, const char* reason);
 
   // ---- contacts (CarsStackContacts.cpp) ----
   int LosePercentCarPrice(CollectableCar& car, float percent, bool isDeform);
@@ -223,11 +224,16 @@ class CarsStack : public CollectableCar {
   void FrontContact(Obstacle& obstacle);
   void EnterCarToObstacle(Obstacle& obstacle, CollectableCar& car);
   void EnterCarToHummock(Hummock& hummock, CollectableCar& car);
-  // Game over on an empty stack, then the obstacle's crash and hit.
-  void EndContact(Obstacle& obstacle, const PlayerCollisionSettings& rules, bool wasEmpty);
+  // Game over on an empty stack (whether raised), then the obstacle's crash
+  // and hit.
+  bool EndContact(Obstacle& obstacle, const PlayerCollisionSettings& rules, bool wasEmpty);
   void CrashAndHit(Obstacle& obstacle, const CollisionSettings& rules,
                    const engine::Vector3& direction);
   void SendCrash(const char* type, const std::optional<std::string>& obstacle, int moneyLost);
+  // The trace of one contact: what the rules did and the money it cost.
+  void ReportContact(const std::string& kind, const char* effect, int value, const char* contact,
+                     bool crashed);
+  int TotalPrice() const;
 
   CarList _collectedCars;
   CarList _carsRV;
@@ -235,7 +241,8 @@ class CarsStack : public CollectableCar {
   bool _isBonusMechanic = false;
   LevelSource CurrentLevelNum;
   SpeedSource _owner;
-  int _generation = 0;  // raised by DestroyCars: older videos connect nothing
+  int _generation = 0;               // raised by DestroyCars: older videos connect nothing
+  const char* _lossReason = "side";  // the trace's reason for the next knock-off
 };
 
 }  // namespace towline
