@@ -1,8 +1,10 @@
 // The chain's shape in both modes: the list tail first, the front group, the
 // car on the carrier, the leader of every car and the slides each step
 // starts; hooking, knocking off and re-seating on a change of mode.
+#include <algorithm>
 #include <set>
 
+#include "game/foundation/RunEvents.h"
 #include "tests/game/truck/StackFixture.h"
 
 namespace towline {
@@ -79,6 +81,7 @@ TEST_P(StackChainTest, ListFrontGroupCarrierLeadersAndSlides) {
   for (const auto& name : row.from) Run("+" + name);
   slides.clear();
   events.clear();
+  RunEventLog log(ctx);
   stack->OnRemoveCar.Add([this](CollectableCar&, int) { Scan(); });
   for (const auto& step : row.steps) Run(step);
 
@@ -91,6 +94,17 @@ TEST_P(StackChainTest, ListFrontGroupCarrierLeadersAndSlides) {
     if (e.starts_with("remove ")) removed.push_back(e.substr(7));
   }
   EXPECT_EQ(removed, row.removed);
+  // Each loss is traced as it is raised; a car gone at a change of settings
+  // is lost with its skin.
+  const bool reseat = std::any_of(row.steps.begin(), row.steps.end(), [](const std::string& s) {
+    return s == "tow" || s == "carrier";
+  });
+  Strings traced;
+  for (const auto& e : log.Named("car_lost")) {
+    EXPECT_EQ(e.Text("reason"), reseat ? "skin" : "side") << e.Text("car");
+    traced.push_back(e.Text("car") + ":" + std::to_string(e.Int("count")));
+  }
+  EXPECT_EQ(traced, row.removed);
   EXPECT_EQ(lost, row.lost);
   const auto& list = stack->CollectedList();
   for (std::size_t i = 0; i < list.size(); ++i) {

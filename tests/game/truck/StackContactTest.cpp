@@ -2,6 +2,7 @@
 // devalues, the "crash" event, game over on an empty stack and the
 // obstacle's crash before its hit; pushes, one crash for two volumes in one
 // step, bumps under the chain, the price figures and tolls.
+#include "game/foundation/RunEvents.h"
 #include "game/levels/Obstacle.h"
 #include "game/truck/PriceLoss.h"
 #include "tests/game/truck/StackFixture.h"
@@ -74,6 +75,7 @@ struct ContactCase {
   Strings left;             // still listed, tail first
   Strings log;              // knock-offs, game over, crash, hit
   std::vector<Crash> crashes;
+  Strings trace;  // "lost car reason count", then "kind effect value contact"
 };
 
 class StackContactTableTest : public StackContactTest,
@@ -82,6 +84,7 @@ class StackContactTableTest : public StackContactTest,
 TEST_P(StackContactTableTest, KnockOffsLossesEventAndTheObstacle) {
   const ContactCase& c = GetParam();
   Chain(c.front);
+  RunEventLog log(ctx);
   Obstacle& obstacle = MakeObstacle("gate", Vector3(3.0f, 0.0f, 96.0f), c.count);
   const engine::RigidBody& body = *obstacle._selfRigidbody.Get();
   Vector3 expected;
@@ -109,6 +112,18 @@ TEST_P(StackContactTableTest, KnockOffsLossesEventAndTheObstacle) {
   EXPECT_EQ(Names(stack->CollectedCars()), c.left);
   EXPECT_EQ(events, c.log);
   EXPECT_EQ(Crashes(), c.crashes);
+  Strings trace;
+  for (const auto& e : log.events()) {
+    if (e.name == "car_lost") {
+      trace.push_back("lost " + e.Text("car") + " " + e.Text("reason") + " " +
+                      std::to_string(e.Int("count")));
+    } else if (e.name == "obstacle") {
+      EXPECT_TRUE(e.Bool("crashed"));
+      trace.push_back(e.Text("kind") + " " + e.Text("effect") + " " +
+                      std::to_string(e.Int("value")) + " " + e.Text("contact"));
+    }
+  }
+  EXPECT_EQ(trace, c.trace);
   const Vector3 v = expected * (kCrashPush / kObstacleMass);
   EXPECT_NEAR(body.velocity.x, v.x, 1e-4f);
   EXPECT_NEAR(body.velocity.z, v.z, 1e-4f);
@@ -136,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     {"x", "a", "b"},
                     {"remove F:3", "crash", "hit"},
-                    {{"side", "gate", 100}}},
+                    {{"side", "gate", 100}},
+                    {"lost F side 3", "gate knock_off 100 side"}},
         ContactCase{"SideAll",
                     Contact::Side,
                     All,
@@ -144,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     {},
                     {"remove F:3", "remove b:2", "remove a:1", "remove x:0", "crash", "hit"},
-                    {{"side", "gate", 215}}},
+                    {{"side", "gate", 215}},
+                    {"lost F side 3", "lost b side 2", "lost a side 1", "lost x side 0",
+                     "gate knock_off 215 side"}},
         ContactCase{"SideOneVip",
                     Contact::Side,
                     One,
@@ -152,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     kAllV,
                     kCrashHit,
-                    {{"side", "gate", 0}}},
+                    {{"side", "gate", 0}},
+                    {"gate none 0 side"}},
         ContactCase{"SideAllVip",
                     Contact::Side,
                     All,
@@ -160,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     {"V"},
                     {"remove b:3", "remove a:2", "remove x:1", "crash", "hit"},
-                    {{"side", "gate", 115}}},
+                    {{"side", "gate", 115}},
+                    {"lost b side 3", "lost a side 2", "lost x side 1", "gate knock_off 115 side"}},
         ContactCase{"SideOneEmpty",
                     Contact::Side,
                     One,
@@ -168,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"game over", "crash", "hit"},
-                    {}},
+                    {},
+                    {"gate game_over 0 side"}},
         ContactCase{"SideAllEmpty",
                     Contact::Side,
                     All,
@@ -176,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"game over", "crash", "hit"},
-                    {}},
+                    {},
+                    {"gate game_over 0 side"}},
         ContactCase{"FrontOne",
                     Contact::Front,
                     One,
@@ -184,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 90},
                     kAll,
                     kCrashHit,
-                    {{"front", "gate", 10}}},
+                    {{"front", "gate", 10}},
+                    {"gate price 10 front"}},
         ContactCase{"FrontAll",
                     Contact::Front,
                     All,
@@ -192,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 90, 13, 90},
                     kAll,
                     kCrashHit,
-                    {{"front", "gate", 22}}},
+                    {{"front", "gate", 22}},
+                    {"gate price 22 front"}},
         ContactCase{"FrontOneVip",
                     Contact::Front,
                     One,
@@ -200,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     kAllV,
                     kCrashHit,
-                    {{"front", "gate", 10}}},
+                    {{"front", "gate", 10}},
+                    {"gate price 0 front"}},
         ContactCase{"FrontAllVip",
                     Contact::Front,
                     All,
@@ -208,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 90, 13, 100},
                     kAllV,
                     kCrashHit,
-                    {{"front", "gate", 22}}},
+                    {{"front", "gate", 22}},
+                    {"gate price 12 front"}},
         ContactCase{"FrontOneEmpty",
                     Contact::Front,
                     One,
@@ -216,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"game over", "crash", "hit"},
-                    {}},
+                    {},
+                    {"gate game_over 0 front"}},
         ContactCase{"FrontAllEmpty",
                     Contact::Front,
                     All,
@@ -224,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"game over", "crash", "hit"},
-                    {}},
+                    {},
+                    {"gate game_over 0 front"}},
         ContactCase{"TowedOne",
                     Contact::Towed,
                     One,
@@ -232,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     {"x", "a", "b"},
                     {"remove F:3", "crash", "hit"},
-                    {{"stack", "gate", 100}}},
+                    {{"stack", "gate", 100}},
+                    {"lost F stack 3", "gate knock_off 100 stack"}},
         ContactCase{"TowedAll",
                     Contact::Towed,
                     All,
@@ -240,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     {},
                     {"remove F:3", "remove b:2", "remove a:1", "remove x:0", "crash", "hit"},
-                    {{"stack", "gate", 100}}},
+                    {{"stack", "gate", 100}},
+                    {"lost F stack 3", "lost b stack 2", "lost a stack 1", "lost x stack 0",
+                     "gate knock_off 215 stack"}},
         ContactCase{"TowedOneVip",
                     Contact::Towed,
                     One,
@@ -248,15 +279,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 100, 15, 100},
                     kAllV,
                     kCrashHit,
-                    {{"stack", "gate", 100}}},
-        ContactCase{"TowedAllVip",
-                    Contact::Towed,
-                    All,
-                    FrontCar::Vip,
-                    {0, 100, 15, 100},
-                    {"V"},
-                    {"remove b:3", "remove a:2", "remove x:1", "crash", "hit"},
-                    {{"stack", "gate", 100}}}),
+                    {{"stack", "gate", 100}},
+                    {"gate none 0 stack"}},
+        ContactCase{
+            "TowedAllVip",
+            Contact::Towed,
+            All,
+            FrontCar::Vip,
+            {0, 100, 15, 100},
+            {"V"},
+            {"remove b:3", "remove a:2", "remove x:1", "crash", "hit"},
+            {{"stack", "gate", 100}},
+            {"lost b stack 3", "lost a stack 2", "lost x stack 1", "gate knock_off 115 stack"}}),
     [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StackContactTest, KnockedOffCarsArePushedFromTheObstacleAndItsDirectionPoint) {
