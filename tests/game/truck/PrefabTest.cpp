@@ -7,7 +7,9 @@
 #include "engine/data/Prefab.h"
 #include "game/GameSetup.h"
 #include "game/truck/BaseTakeCarProgress.h"
+#include "game/truck/CarsStack.h"
 #include "game/truck/CollectableCar.h"
+#include "game/truck/TriggerModule.h"
 #include "tests/support/EngineFixture.h"
 
 namespace towline {
@@ -121,6 +123,57 @@ TEST_F(PrefabTest, TheRingsAndTheCounterFaceTheCameraWithTextsTurnedOnAChild) {
   auto* money = counter->GetComponent<PlayerMoneyCounter>();
   ASSERT_TRUE(money && money->_tmpMoneyCount);
   EXPECT_NEAR(money->_tmpMoneyCount->transform().localEulerAngles().y, 180.0f, 1e-3f);
+}
+
+// The truck's stack rides on the truck's follower; each mode shows its own
+// counter, whose clip turns its text on; the volumes are triggers under the
+// truck's one body.
+TEST_F(PrefabTest, TheTrucksStackCountersAndVolumes) {
+  engine::GameObject* truck = Spawn("prefabs/truck.json");
+  ASSERT_NE(truck, nullptr);
+  auto* stack = truck->GetComponent<CarsStack>();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->Controller.Get(), truck->GetComponent<engine::SplineFollower>());
+  EXPECT_FALSE(stack->GenerateSkinOnStart);
+  ASSERT_NE(stack->PointOnCarrier.Get(), nullptr);
+  EXPECT_EQ(stack->PointOnCarrier->parent(), &truck->transform());
+  ASSERT_EQ(stack->_counterGroup._counters.size(), 2u);
+  struct Mode {
+    MechanicType type;
+    std::size_t shown;
+    const char* text;
+  };
+  for (const Mode& mode :
+       {Mode{MechanicType::Core, 0, "0/10"}, Mode{MechanicType::Bonus, 1, "0/10"},
+        Mode{MechanicType::Tutorial, 0, "0/10"}}) {
+    stack->SetMechanicType(mode.type, true);
+    Frames(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+      StackCounter& counter = *stack->_counterGroup._counters[i];
+      const bool shown = i == mode.shown;
+      EXPECT_EQ(counter.gameObject().activeSelf(), shown) << i;
+      ASSERT_EQ(counter.textObjects.size(), 1u);
+      if (!shown) continue;
+      EXPECT_TRUE(counter.textObjects[0]->activeSelf()) << i;
+      EXPECT_EQ(counter._tmpMoneyCount->text, mode.text);
+    }
+  }
+  int sides = 0;
+  int collects = 0;
+  for (auto* module : truck->GetComponentsInChildren<TriggerModule>()) {
+    ++sides;
+    EXPECT_TRUE(module->GetComponent<engine::BoxCollider>()->isTrigger);
+  }
+  for (auto* module : truck->GetComponentsInChildren<CarCollectTriggerModule>()) {
+    ++collects;
+    EXPECT_TRUE(module->GetComponent<engine::BoxCollider>()->isTrigger);
+  }
+  EXPECT_EQ(sides, 2);
+  EXPECT_EQ(collects, 2);
+  const auto bodies = truck->GetComponentsInChildren<engine::RigidBody>();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(bodies[0]->isKinematic);
+  EXPECT_EQ(&bodies[0]->gameObject(), truck);
 }
 
 }  // namespace
