@@ -8,7 +8,8 @@
 // - A full ring hooks its car behind the last hooked car (`head` first):
 //   the car takes the road and the drive's speed, is placed behind its
 //   leader at once, tilts and turns its follower on. Each hook is reported
-//   as "car_hooked" (car, price, count: the cars hooked so far).
+//   as "car_hooked" (car, price, count: the cars hooked so far); with a
+//   stack, the stack reports its own.
 // - A collider tagged "SpeedUp" with a speed zone entering `trigger` hands
 //   the zone's factor to the drive as its top-speed factor.
 //

@@ -37,6 +37,10 @@
 //  - The "crash" values are those of the rules: the computed loss also for a
 //    VIP front car, the hit car's price for a towed car's contact.
 //  - The truck is not built yet: `Init` takes its speed as a float source.
+//  - Hooks, losses and contacts are traced ("car_hooked", "car_lost",
+//    "obstacle"; docs/trace.md). A contact's traced value is the money that
+//    actually left the cars, where the "crash" event carries the rules'
+//    figure (a VIP car's computed loss, the hit car's price).
 //
 // Sections of CarsStack.cpp: set-up and modes, hooking, knocking off,
 // counter; CarsStackContacts.cpp: prices and contacts.
