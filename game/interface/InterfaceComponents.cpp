@@ -2,11 +2,24 @@
 
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
+#include "game/interface/BaseMechanicCanvas.h"
 #include "game/interface/BaseScreen.h"
+#include "game/interface/BonusTimer.h"
+#include "game/interface/CanvasController.h"
 #include "game/interface/ColliderRaycastButton.h"
+#include "game/interface/EndGameScreen.h"
+#include "game/interface/FinishScreen.h"
 #include "game/interface/FlyMoneyAnimator.h"
+#include "game/interface/GameplayScreen.h"
+#include "game/interface/Loading.h"
+#include "game/interface/PanelBase.h"
 #include "game/interface/SettingWindow.h"
+#include "game/interface/StartLevelProgress.h"
+#include "game/interface/StartScreen.h"
+#include "game/interface/TapTutorialScreen.h"
 #include "game/interface/TouchController.h"
+#include "game/interface/WinScreen.h"
+#include "game/interface/YardstickScreen.h"
 
 namespace towline {
 namespace {
@@ -14,6 +27,50 @@ namespace {
 bool BoolOf(const engine::Argument& a) {
   const bool* b = std::get_if<bool>(&a);
   return b != nullptr && *b;
+}
+
+void RegisterScreens(engine::ComponentRegistry& registry) {
+  registry.Register<PanelBase>("PanelBase");
+  registry.Register<Loading>("Loading");
+  registry.Register<GameplayScreen>("GameplayScreen");
+  registry.Register<GameplayMoneyCounter>("GameplayMoneyCounter");
+  registry.Register<GameplayLevelProgress>("GameplayLevelProgress");
+  registry.Register<StartLevelProgress>("StartLevelProgress");
+  registry.Register<LevelProgressIcon>("LevelProgressIcon");
+  registry.Register<BonusTimer>("BonusTimer");
+  registry.Register<YardstickScreen>("YardstickScreen");
+  registry.Register<TapTutorialScreen>("TapTutorialScreen");
+  registry.Register<StartScreen>("StartScreen");
+  registry.Register<CoreStartScreen>("CoreStartScreen");
+  registry.Register<BonusStartScreen>("BonusStartScreen");
+  registry.Register<MoneyShowerStartScreen>("MoneyShowerStartScreen");
+  registry.Register<TutorialStartScreen>("TutorialStartScreen");
+  registry.Register<EndGameScreen>("EndGameScreen");
+  registry.Register<WinScreen>("WinScreen");
+  registry.Register<CoreWinScreen>("CoreWinScreen");
+  registry.Register<BonusWinScreen>("BonusWinScreen");
+  registry.Register<MoneyShowerWinScreen>("MoneyShowerWinScreen");
+  registry.Register<TutorialWinScreen>("TutorialWinScreen");
+  registry.Register<FinishScreen>("FinishScreen");
+  registry.Register<MechanicCanvas>("MechanicCanvas");
+  registry.Register<TutorialMechanicCanvas>("TutorialMechanicCanvas");
+  registry.Register<BonusMechanicCanvas>("BonusMechanicCanvas");
+  registry.Register<MoneyShowerMechanicCanvas>("MoneyShowerMechanicCanvas");
+  registry.Register<CanvasController>("CanvasController");
+}
+
+void RegisterScreenOperations(engine::Operations& ops) {
+  ops.Register<PanelBase>("Show", [](PanelBase& p, const engine::Argument&) { p.Show(); });
+  ops.Register<PanelBase>("Hide", [](PanelBase& p, const engine::Argument&) { p.Hide(); });
+  ops.Register<EndGameScreen>("Confirm",
+                              [](EndGameScreen& s, const engine::Argument&) { s.Confirm(); });
+  ops.Register<StartScreen>("Start_ClickHandler", [](StartScreen& s, const engine::Argument&) {
+    s.Start_ClickHandler();
+  });
+  ops.Register<StartScreen>("PlayLoadingOut",
+                            [](StartScreen& s, const engine::Argument&) { s.PlayLoadingOut(); });
+  ops.Register<Loading>("PlayLoadingOut",
+                        [](Loading& l, const engine::Argument&) { l.PlayLoadingOut(); });
 }
 
 }  // namespace
@@ -26,6 +83,7 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<FlyMoneyAnimator>("FlyMoneyAnimator");
   registry.Register<ImageToggle>("ImageToggle");
   registry.Register<SettingWindow>("SettingWindow");
+  RegisterScreens(registry);
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<BaseScreen>(
@@ -39,6 +97,7 @@ void RegisterInterfaceComponents(engine::Context& context) {
   ops.Register<TouchController>(
       "SetActiveOnTouchEvents",
       [](TouchController& t, const engine::Argument& a) { t.SetActiveOnTouchEvents(BoolOf(a)); });
+  RegisterScreenOperations(ops);
 }
 
 }  // namespace towline

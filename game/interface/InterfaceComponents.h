@@ -6,7 +6,8 @@
 
 namespace towline {
 
-// BaseScreen, TouchController, ColliderRaycastButton.
+// The screens, panels, canvases, the touch surface, the collider button, the
+// coin animator and the settings window.
 void RegisterInterfaceComponents(engine::Context& context);
 
 }  // namespace towline
