@@ -323,18 +323,24 @@ TEST_F(TapTutorialTest, AFingerUpSkipsTheWaitForTheRelease) {
 }
 
 TEST_F(TapTutorialTest, AStartScreenArmedMeanwhileKeepsItsFirstTouch) {
-  Up();
-  canvas->ActivateTutorialScreen(car);
-  Seconds(1.0);
-  canvas->ShowStartScreen();  // the next level's start, during the wait
-  EXPECT_FALSE(Shown(tap));
-  EXPECT_TRUE(Shown(touch));  // shown again
-  Seconds(2.0);
-  EXPECT_FALSE(tap->_downFingerScreen->activeSelf());
-  const int before = allowed;
-  Down();
-  EXPECT_EQ(allowed, before + 1);
-  EXPECT_EQ(closed, 0);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    if (!held) Up();
+    canvas->ActivateTutorialScreen(car);
+    Seconds(1.0);
+    canvas->ShowStartScreen();  // the next level's start, during a step
+    EXPECT_FALSE(Shown(tap));
+    EXPECT_TRUE(Shown(touch));  // shown again
+    if (held) Up();             // the release the tutorial waited for
+    Seconds(2.0);
+    EXPECT_FALSE(tap->_downFingerScreen->activeSelf());
+    EXPECT_TRUE(Shown(touch));
+    const int before = allowed;
+    Down();
+    EXPECT_EQ(allowed, before + 1);
+    EXPECT_EQ(closed, 0);
+    car->SetActiveCarTrigger(false);
+  }
 }
 
 }  // namespace
