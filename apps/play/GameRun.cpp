@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/services/Platform.h"
 #include "engine/services/ServiceOptions.h"
 #include "engine/services/Store.h"
 #include "engine/window/InterfaceLayer.h"
@@ -323,6 +324,13 @@ void GameRun::Deliver(const ScriptStep& step) {
       RunEvents::Report(ctx, "focus_gained");
       ctx.RaiseApplicationFocus(true);
       break;
+    case ScriptAction::Offline:
+    case ScriptAction::Online: {
+      const bool offline = step.action == ScriptAction::Offline;
+      RunEvents::Report(ctx, offline ? "offline" : "online");
+      ctx.Get<engine::Platform>().SetOffline(offline);
+      break;
+    }
     case ScriptAction::Quit:
       quitAsked_ = true;
       break;

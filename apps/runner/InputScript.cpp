@@ -21,6 +21,8 @@ const std::map<std::string, ScriptAction>& ActionNames() {
       {"resume", ScriptAction::Resume},
       {"focus_lost", ScriptAction::FocusLost},
       {"focus_gained", ScriptAction::FocusGained},
+      {"offline", ScriptAction::Offline},
+      {"online", ScriptAction::Online},
       {"quit", ScriptAction::Quit},
   };
   return names;

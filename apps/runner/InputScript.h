@@ -1,8 +1,10 @@
 // Input scripts for headless runs: a JSON array of steps
 //   {"t": seconds, "do": "down" | "up" | "tap" | "pause" | "resume" |
-//    "focus_lost" | "focus_gained" | "quit", "x": px, "y": px, "finger": n}
+//    "focus_lost" | "focus_gained" | "offline" | "online" | "quit",
+//    "x": px, "y": px, "finger": n}
 // with x, y in screen pixels (default the centre of the screen) and finger 0
-// by default. A "tap" is a down and an up one frame apart. Every step has its
+// by default. A "tap" is a down and an up one frame apart; "offline" and
+// "online" switch the run's connection from then on. Every step has its
 // "t", at most kMaxScriptSeconds (so a script without a run limit ends), and
 // steps come in time order (equal times keep file order); they are replayed
 // when the run's clock reaches them.
@@ -17,7 +19,18 @@ namespace towline::app {
 // The latest time a step may have: a day.
 inline constexpr double kMaxScriptSeconds = 86400.0;
 
-enum class ScriptAction { Down, Up, Tap, Pause, Resume, FocusLost, FocusGained, Quit };
+enum class ScriptAction {
+  Down,
+  Up,
+  Tap,
+  Pause,
+  Resume,
+  FocusLost,
+  FocusGained,
+  Offline,
+  Online,
+  Quit
+};
 
 struct ScriptStep {
   double t = 0.0;

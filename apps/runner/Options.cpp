@@ -208,7 +208,7 @@ Options (a value follows its option or comes after '=': --frames=30):
                              there is a display)
   --script FILE              replay an input script (default: none), a JSON
                              array of steps in time order, each
-                             {"t": s, "do": "down|up|tap|pause|resume|focus_lost|focus_gained|quit", "x": px, "y": px, "finger": 0-9}
+                             {"t": s, "do": "down|up|tap|pause|resume|focus_lost|focus_gained|offline|online|quit", "x": px, "y": px, "finger": 0-9}
                              (t required, at most 86400; x, y on the
                              1080 x 1920 screen, default its centre;
                              finger default 0)

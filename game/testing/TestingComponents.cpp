@@ -2,11 +2,14 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/testing/RoadFixture.h"
+#include "game/testing/ScreensFixture.h"
 
 namespace towline {
 
 void RegisterTestingComponents(engine::Context& context) {
-  context.Get<engine::ComponentRegistry>().Register<RoadFixture>("RoadFixture");
+  auto& registry = context.Get<engine::ComponentRegistry>();
+  registry.Register<RoadFixture>("RoadFixture");
+  registry.Register<ScreensFixture>("ScreensFixture");
 }
 
 }  // namespace towline

@@ -29,6 +29,16 @@ TEST(InputScriptTest, DefaultsAndOrder) {
   EXPECT_EQ(steps[2].action, ScriptAction::Quit);
 }
 
+TEST(InputScriptTest, ConnectionStepsKeepTheirPlace) {
+  const auto steps = Parse(R"([{"t": 0, "do": "offline"}, {"t": 1, "do": "tap"},
+                                {"t": 2, "do": "online"}])");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].action, ScriptAction::Offline);
+  EXPECT_EQ(steps[1].action, ScriptAction::Tap);
+  EXPECT_EQ(steps[2].action, ScriptAction::Online);
+  EXPECT_EQ(steps[2].t, 2.0);
+}
+
 struct BadScript {
   const char* text;
   const char* error;
