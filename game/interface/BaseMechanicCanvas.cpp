@@ -6,6 +6,30 @@
 #include "game/foundation/GameSettings.h"
 
 namespace towline {
+namespace {
+
+// The in-level display's forwards, shared by the core and tutorial canvases.
+GameplayMoneyCounter* CounterOf(const engine::Ref<GameplayScreen>& screen) {
+  return screen ? screen->MoneyCounter() : nullptr;
+}
+
+void CountWallet(const engine::Ref<GameplayScreen>& screen, int count) {
+  if (GameplayMoneyCounter* counter = CounterOf(screen)) counter->SetMoneyCount(count, 1.0f);
+}
+
+void ShowGameplay(const engine::Ref<GameplayScreen>& screen, bool isActive) {
+  if (screen) screen->SetActive(isActive);
+}
+
+void PollProgress(const engine::Ref<GameplayScreen>& screen, GameplayLevelProgress::Value value) {
+  if (screen) screen->StartSetProgressValue(std::move(value));
+}
+
+void StopProgress(const engine::Ref<GameplayScreen>& screen) {
+  if (screen) screen->StopSetProgressValue();
+}
+
+}  // namespace
 
 void BaseMechanicCanvas::Awake() {
   FinishScreen* finish = finishScreen.Get();
@@ -66,13 +90,11 @@ void MechanicCanvas::Init(TouchController* touch, Loading* loading) {
 
 void MechanicCanvas::SetGlobalMoneyCount(int count) {
   if (auto* start = dynamic_cast<CoreStartScreen*>(startScreen.Get())) start->SetMoneyCount(count);
-  if (GameplayMoneyCounter* counter = GetGameplayMoneyCounter())
-    counter->SetMoneyCount(count, 1.0f);
+  CountWallet(_gameplayScreen, count);
 }
 
 GameplayMoneyCounter* MechanicCanvas::GetGameplayMoneyCounter() const {
-  GameplayScreen* screen = _gameplayScreen.Get();
-  return screen != nullptr ? screen->MoneyCounter() : nullptr;
+  return CounterOf(_gameplayScreen);
 }
 
 StartLevelProgress* MechanicCanvas::LevelProgress() const {
@@ -81,7 +103,7 @@ StartLevelProgress* MechanicCanvas::LevelProgress() const {
 }
 
 void MechanicCanvas::SetActiveGameplayScreen(bool isActive) {
-  if (GameplayScreen* screen = _gameplayScreen.Get()) screen->SetActive(isActive);
+  ShowGameplay(_gameplayScreen, isActive);
 }
 
 void MechanicCanvas::SetLevelNumberOnGamplayScreen(int levelNumber) {
@@ -89,13 +111,10 @@ void MechanicCanvas::SetLevelNumberOnGamplayScreen(int levelNumber) {
 }
 
 void MechanicCanvas::StartSetProgressValue(GameplayLevelProgress::Value value) {
-  if (GameplayScreen* screen = _gameplayScreen.Get())
-    screen->StartSetProgressValue(std::move(value));
+  PollProgress(_gameplayScreen, std::move(value));
 }
 
-void MechanicCanvas::StopSetProgressValue() {
-  if (GameplayScreen* screen = _gameplayScreen.Get()) screen->StopSetProgressValue();
-}
+void MechanicCanvas::StopSetProgressValue() { StopProgress(_gameplayScreen); }
 
 void MechanicCanvas::SetLevelNumberOnFinishScreen(int levelNumber) {
   FinishScreen* finish = finishScreen.Get();
@@ -119,28 +138,21 @@ void TutorialMechanicCanvas::ShowStartScreen() {
   BaseMechanicCanvas::ShowStartScreen();
 }
 
-void TutorialMechanicCanvas::SetGlobalMoneyCount(int count) {
-  if (GameplayMoneyCounter* counter = GetGameplayMoneyCounter())
-    counter->SetMoneyCount(count, 1.0f);
-}
+void TutorialMechanicCanvas::SetGlobalMoneyCount(int count) { CountWallet(_gameplayScreen, count); }
 
 GameplayMoneyCounter* TutorialMechanicCanvas::GetGameplayMoneyCounter() const {
-  GameplayScreen* screen = _gameplayScreen.Get();
-  return screen != nullptr ? screen->MoneyCounter() : nullptr;
+  return CounterOf(_gameplayScreen);
 }
 
 void TutorialMechanicCanvas::SetActiveGameplayScreen(bool isActive) {
-  if (GameplayScreen* screen = _gameplayScreen.Get()) screen->SetActive(isActive);
+  ShowGameplay(_gameplayScreen, isActive);
 }
 
 void TutorialMechanicCanvas::StartSetProgressValue(GameplayLevelProgress::Value value) {
-  if (GameplayScreen* screen = _gameplayScreen.Get())
-    screen->StartSetProgressValue(std::move(value));
+  PollProgress(_gameplayScreen, std::move(value));
 }
 
-void TutorialMechanicCanvas::StopSetProgressValue() {
-  if (GameplayScreen* screen = _gameplayScreen.Get()) screen->StopSetProgressValue();
-}
+void TutorialMechanicCanvas::StopSetProgressValue() { StopProgress(_gameplayScreen); }
 
 void TutorialMechanicCanvas::InitGameplayScreen() {
   if (GameplayScreen* screen = _gameplayScreen.Get()) screen->Init();
