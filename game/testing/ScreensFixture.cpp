@@ -1,6 +1,22 @@
 #include "game/testing/ScreensFixture.h"
 
+#include "engine/ui/Canvas.h"
+
 namespace towline {
+namespace {
+
+// The interface has no layout group yet: the icons are set side by side here.
+void SpaceIcons(const StartLevelProgress& row) {
+  const auto& icons = row.Icons();
+  const float gap = 180.0f;
+  const float left = -0.5f * gap * static_cast<float>(icons.size() - 1);
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    auto* rect = icons[i] ? icons[i]->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect != nullptr) rect->anchoredPosition = {left + gap * static_cast<float>(i), 0.0f};
+  }
+}
+
+}  // namespace
 
 void ScreensFixture::Start() {
   MechanicCanvas* mode = canvas.Get();
@@ -10,12 +26,22 @@ void ScreensFixture::Start() {
   mode->OnAllowStartGame.Add(*this, [this] { StartLevel(); });
   mode->OnFinish.Add(*this, [this](bool, int) { Closed(); });
   mode->SetGlobalMoneyCount(wallet);
-  mode->ShowStartScreen();
+  ShowStart();
+}
+
+void ScreensFixture::ShowStart() {
+  MechanicCanvas& mode = *canvas;
+  if (StartLevelProgress* row = mode.LevelProgress()) {
+    const int first = (level_ - 1) / groupSize * groupSize + 1;
+    row->Setup(groupSize, first, level_);
+    SpaceIcons(*row);
+  }
+  mode.ShowStartScreen();
 }
 
 void ScreensFixture::StartLevel() {
   MechanicCanvas& mode = *canvas;
-  mode.SetLevelNumberOnGamplayScreen(1);
+  mode.SetLevelNumberOnGamplayScreen(level_);
   mode.SetActiveGameplayScreen(true);
   if (GameplayMoneyCounter* counter = mode.GetGameplayMoneyCounter()) {
     counter->SetMoneyCount(wallet, 0.0f);
@@ -39,7 +65,7 @@ void ScreensFixture::EndLevel() {
   wallet += levelMoney;
   mode->SetMoneyCountOnFinishScreen(wallet, levelMoney);
   mode->ShowFinishScreen(isWin, [](int) {});
-  mode->SetLevelNumberOnFinishScreen(1);
+  mode->SetLevelNumberOnFinishScreen(level_);
   GameplayMoneyCounter* counter = mode->GetGameplayMoneyCounter();
   FlyMoneyAnimator* animator = coins.Get();
   if (counter == nullptr || animator == nullptr) return;
@@ -55,7 +81,9 @@ void ScreensFixture::Closed() {
   if (mode == nullptr) return;
   mode->SetActiveGameplayScreen(false);
   mode->StopSetProgressValue();
-  mode->ShowStartScreen();
+  if (isWin) ++level_;
+  mode->SetGlobalMoneyCount(wallet);
+  ShowStart();
 }
 
 }  // namespace towline

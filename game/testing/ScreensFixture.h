@@ -2,13 +2,15 @@
 // take it over; placed only in the screens test scene.
 //
 // At its start it sets the canvas up with the shared touch surface and
-// overlay, shows the wallet and arms the start screen. When the canvas
-// allows the start it shows the in-level display (level 1, the wallet at
+// overlay, shows the wallet and arms the start screen with a row of
+// `groupSize` level icons (the levels won ticked). When the canvas allows
+// the start it shows the in-level display (the level's number, the wallet at
 // once, the drive's share of the road polled); `finishDelay` seconds later
 // it hands the finish screen the wallet and the level's `levelMoney`, shows
 // it (a win or a loss), flies `levelMoney` coins to the counter and counts
 // them in when the first lands. When the finish screen has closed it hides
-// the display and arms the start screen again.
+// the display, moves to the next level after a win and arms the start
+// screen again.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -32,6 +34,7 @@ class ScreensFixture : public engine::Behaviour {
   int levelMoney = 70;
   int wallet = 0;
   bool isWin = true;
+  int groupSize = 5;
 
   void Start() override;
 
@@ -46,6 +49,7 @@ class ScreensFixture : public engine::Behaviour {
     v.Field("levelMoney", levelMoney);
     v.Field("wallet", wallet);
     v.Field("isWin", isWin);
+    v.Field("groupSize", groupSize);
   }
 
  private:
@@ -53,6 +57,9 @@ class ScreensFixture : public engine::Behaviour {
   engine::Routine PlayLevel();
   void EndLevel();
   void Closed();
+  void ShowStart();
+
+  int level_ = 1;
 };
 
 }  // namespace towline
