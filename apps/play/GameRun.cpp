@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/StopSignal.h"
 #include "engine/data/AssetRegistry.h"
+#include "engine/data/Clock.h"
 #include "engine/data/Files.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
@@ -179,6 +180,11 @@ bool GameRun::Prepare(bool window, std::string& error) {
   }
   SetSteps(std::move(steps));
 
+  if (const auto start = engine::ParseUtc(options_.clock)) {
+    ctx.Get<engine::Clock>().SetSource([start = *start, &ctx] {
+      return engine::AddMilliseconds(start, ctx.time().unscaledTime() * 1000.0);
+    });
+  }
   ctx.Get<engine::KeyValueStore>().SetApplicationName("towline");
   if (!options_.dataDir.empty())
     ctx.Get<engine::KeyValueStore>().SetDataDirectory(options_.dataDir);

@@ -26,6 +26,8 @@
 //   when the window closes, or at a stop signal (SIGTERM, SIGINT: a quit
 //   with the reason "signal"). A trace write that fails (a full disk) ends
 //   it with an error.
+// - With `--clock TIME` the context's wall clock reads TIME plus the game
+//   seconds run (unscaled), so stored points in time follow the run.
 // - The first scene: `--scene` by index or name, else the boot scene, the
 //   game scene or the drive scene, the first that is in the build list. An
 //   empty (null) slot of the list is an error ("is not built yet").

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/data/Clock.h"
+
 namespace towline::app {
 
 namespace {
@@ -93,6 +95,15 @@ bool ReadScene(Options& o, const std::string& v, std::string& error) {
   return true;
 }
 
+bool ReadClock(Options& o, const std::string& v, std::string& error) {
+  if (!engine::ParseUtc(v)) {
+    error = "--clock takes a time in ISO 8601 UTC, such as 2026-01-01T00:00:00Z: '" + v + "'";
+    return false;
+  }
+  o.clock = v;
+  return true;
+}
+
 auto Text(std::string Options::*field) {
   return [field](Options& o, const std::string& v, std::string&) {
     o.*field = v;
@@ -122,6 +133,7 @@ const std::vector<Rule>& Rules() {
         {"--frames", true, ReadFrames},
         {"--seed", true, ReadSeed},
         {"--scene", true, ReadScene},
+        {"--clock", true, ReadClock},
     };
     for (const ServiceOption& s : kServiceOptions) {
       const std::string name(s.name);
@@ -227,6 +239,9 @@ Options (a value follows its option or comes after '=': --frames=30):
                              scene of that file name (default: the boot
                              scene once it is built, else the game scene,
                              else "drive")
+  --clock TIME               start the wall clock at TIME, ISO 8601 UTC such
+                             as 2026-01-01T00:00:00Z; it then runs with the
+                             game seconds (default: the system clock)
   --screenshot FILE          save the last frame as a PNG file and end the run
                              (default: none; needs a window; with neither
                              --frames nor --seconds the first frame is saved)

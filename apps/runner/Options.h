@@ -26,6 +26,9 @@ struct Options {
   bool fpsUnlimited = false;
   // Save the run's last frame as a PNG file here (needs a window).
   std::string screenshot;
+  // `--clock`: the wall clock's time at the run's start (ISO 8601 UTC);
+  // the run's "now" is it plus the game seconds run. Empty: the system clock.
+  std::string clock;
   // Options of the services stand-in, handed on as they were given.
   std::vector<std::string> serviceArgs;
 };

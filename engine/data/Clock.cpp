@@ -47,11 +47,25 @@ std::optional<TimePoint> ParseUtc(std::string_view t) {
   if (!ymd.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
   const chr::sys_seconds at =
       chr::sys_days(ymd) + chr::hours(h) + chr::minutes(mi) + chr::seconds(s);
+  // The clock's ticks cover a few centuries only; beyond them the cast
+  // would overflow.
+  if (at < chr::ceil<chr::seconds>(TimePoint::min()) ||
+      at > chr::floor<chr::seconds>(TimePoint::max())) {
+    return std::nullopt;
+  }
   return chr::time_point_cast<TimePoint::duration>(at);
 }
 
 std::int64_t MillisecondsBetween(TimePoint a, TimePoint b) {
-  return chr::duration_cast<chr::milliseconds>(b - a).count();
+  const auto ticksA = a.time_since_epoch().count();
+  const auto ticksB = b.time_since_epoch().count();
+  TimePoint::rep ticks = 0;
+  if (!__builtin_sub_overflow(ticksB, ticksA, &ticks)) {
+    return chr::duration_cast<chr::milliseconds>(TimePoint::duration(ticks)).count();
+  }
+  // Points further apart than the ticks can span: milliseconds each first.
+  return chr::duration_cast<chr::milliseconds>(b.time_since_epoch()).count() -
+         chr::duration_cast<chr::milliseconds>(a.time_since_epoch()).count();
 }
 
 TimePoint AddMilliseconds(TimePoint time, double milliseconds) {

@@ -2,9 +2,9 @@
 //
 // Points in time are written as ISO 8601 in UTC, cut (floored) to the whole
 // second: "2026-12-26T07:52:11Z", whatever the locale. Reading accepts that
-// form only (years 0000-9999, real calendar dates); text that cannot be read
-// stands for the current time. Spans are whole milliseconds. The clock's
-// "now" can be replaced in tests.
+// form only (real calendar dates within the clock's range, about the years
+// 1678-2261); text that cannot be read stands for the current time. Spans are whole milliseconds.
+// The clock's "now" can be replaced in tests.
 #pragma once
 
 #include <chrono>

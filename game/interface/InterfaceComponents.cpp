@@ -12,12 +12,16 @@
 #include "game/interface/FlyMoneyAnimator.h"
 #include "game/interface/GameplayScreen.h"
 #include "game/interface/Loading.h"
+#include "game/interface/OfflineProfit.h"
 #include "game/interface/PanelBase.h"
 #include "game/interface/SettingWindow.h"
+#include "game/interface/StartGameScreen.h"
 #include "game/interface/StartLevelProgress.h"
 #include "game/interface/StartScreen.h"
 #include "game/interface/TapTutorialScreen.h"
 #include "game/interface/TouchController.h"
+#include "game/interface/Upgradable.h"
+#include "game/interface/UpgradeButton.h"
 #include "game/interface/WinScreen.h"
 #include "game/interface/YardstickScreen.h"
 
@@ -84,6 +88,13 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<ImageToggle>("ImageToggle");
   registry.Register<SettingWindow>("SettingWindow");
   RegisterScreens(registry);
+  registry.Register<Speed>("Speed");
+  registry.Register<Capacity>("Capacity");
+  registry.Register<TowSpeed>("TowSpeed");
+  registry.Register<OfflineProfit>("OfflineProfit");
+  registry.Register<UpgradeButton>("UpgradeButton");
+  registry.Register<UpgradeScreen>("UpgradeScreen");
+  registry.Register<StartGameScreen>("StartGameScreen");
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<BaseScreen>(
@@ -98,6 +109,22 @@ void RegisterInterfaceComponents(engine::Context& context) {
       "SetActiveOnTouchEvents",
       [](TouchController& t, const engine::Argument& a) { t.SetActiveOnTouchEvents(BoolOf(a)); });
   RegisterScreenOperations(ops);
+  ops.Register<Upgradable>("Upgrade", [](Upgradable& u, const engine::Argument&) { u.Upgrade(); });
+  ops.Register<Upgradable>("ResetRVUpgrades",
+                           [](Upgradable& u, const engine::Argument&) { u.ResetRVUpgrades(); });
+  ops.Register<UpgradeButton>("OnClick",
+                              [](UpgradeButton& b, const engine::Argument&) { b.OnClick(); });
+  ops.Register<OfflineProfit>(
+      "GetOfflineAward", [](OfflineProfit& o, const engine::Argument&) { o.GetOfflineAward(); });
+  ops.Register<OfflineProfit>("GetRvOfflineAward", [](OfflineProfit& o, const engine::Argument&) {
+    o.GetRvOfflineAward();
+  });
+  ops.Register<StartGameScreen>(
+      "Start_ClickHandler",
+      [](StartGameScreen& s, const engine::Argument&) { s.Start_ClickHandler(); });
+  ops.Register<StartGameScreen>(
+      "RvClaim_ClickHandler",
+      [](StartGameScreen& s, const engine::Argument&) { s.RvClaim_ClickHandler(); });
 }
 
 }  // namespace towline

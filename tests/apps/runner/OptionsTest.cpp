@@ -32,9 +32,10 @@ TEST(OptionsTest, ReadsEveryOption) {
 TEST(OptionsTest, ValuesMayFollowAnEqualsSignAndScenesGoByName) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"-h", "--frames=30", "--scene=drive", "--trace=a=b.jsonl",
-                            "--fps-unlimited", "--remote-settings-delay=2"},
-                           o, error))
+  ASSERT_TRUE(
+      ParseOptions({"-h", "--frames=30", "--scene=drive", "--trace=a=b.jsonl", "--fps-unlimited",
+                    "--remote-settings-delay=2", "--clock=2026-01-01T00:00:00Z"},
+                   o, error))
       << error;
   EXPECT_TRUE(o.help);
   EXPECT_EQ(o.frames, 30);
@@ -42,6 +43,7 @@ TEST(OptionsTest, ValuesMayFollowAnEqualsSignAndScenesGoByName) {
   EXPECT_EQ(o.sceneName, "drive");
   EXPECT_EQ(o.trace, "a=b.jsonl");
   EXPECT_TRUE(o.fpsUnlimited);
+  EXPECT_EQ(o.clock, "2026-01-01T00:00:00Z");
   EXPECT_EQ(o.serviceArgs, (std::vector<std::string>{"--remote-settings-delay", "2"}));
 }
 
@@ -78,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--headless=yes"}, "option '--headless' takes no value"},
         BadArgs{{"--fly=high"}, "unknown option '--fly' (see --help)"},
         BadArgs{{"--ads"}, "option '--ads' needs a value"},
-        BadArgs{{"--frames", "3", "--screenshot"}, "option '--screenshot' needs a value"}),
+        BadArgs{{"--frames", "3", "--screenshot"}, "option '--screenshot' needs a value"},
+        BadArgs{{"--clock", "2026-01-01 00:00:00"},
+                "--clock takes a time in ISO 8601 UTC, such as 2026-01-01T00:00:00Z: "
+                "'2026-01-01 00:00:00'"},
+        BadArgs{{"--clock=2026-02-30T00:00:00Z"},
+                "--clock takes a time in ISO 8601 UTC, such as 2026-01-01T00:00:00Z: "
+                "'2026-02-30T00:00:00Z'"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

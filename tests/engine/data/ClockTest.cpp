@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTextTest,
                                            "2026-01-01T00:60:00Z", "2026-01-01T00:00:60Z",
                                            "2026-01-01 00:00:00Z", "2026-01-01T00:00:00",
                                            "2026-01-01T00:00:00+01:00", "+026-01-01T00:00:00Z",
-                                           "12/26/2026 07:52:11"));
+                                           "12/26/2026 07:52:11",
+                                           // beyond what the clock's ticks hold
+                                           "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"));
 
 TEST(ClockTest, NowIsReplaceableAndSpansAreMilliseconds) {
   Context ctx;
@@ -47,6 +49,13 @@ TEST(ClockTest, NowIsReplaceableAndSpansAreMilliseconds) {
   EXPECT_EQ(clock.Parse("2026-12-26T00:00:10Z"), t + seconds(10));
   EXPECT_EQ(MillisecondsBetween(t, t + seconds(90)), 90000);
   EXPECT_EQ(MillisecondsBetween(t + seconds(1), t), -1000);
+  // Points further apart than the ticks span still give their distance.
+  const TimePoint early = *ParseUtc("1700-01-01T00:00:00Z");
+  const TimePoint late = *ParseUtc("2200-01-01T00:00:00Z");
+  EXPECT_EQ(MillisecondsBetween(early, late),
+            duration_cast<milliseconds>(sys_days(year(2200) / 1 / 1) - sys_days(year(1700) / 1 / 1))
+                .count());
+  EXPECT_EQ(MillisecondsBetween(late, early), -MillisecondsBetween(early, late));
   EXPECT_EQ(AddMilliseconds(t, 2.5), t + milliseconds(2));  // half to even
   EXPECT_EQ(AddMilliseconds(t, 3.5), t + milliseconds(4));
   EXPECT_EQ(AddMilliseconds(t, 86400000.0), t + hours(24));
