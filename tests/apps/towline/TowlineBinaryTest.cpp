@@ -96,6 +96,7 @@ TEST_F(TowlineBinaryTest, BadRunsEndWithTheirReasonLast) {
       {"--headless --seconds 0", "towline: --seconds takes a number of seconds, more than 0"},
       {"--headless --seed 1 --seed=2", "towline: option '--seed' is given twice"},
       {"--headless --ads maybe", "towline: --ads"},
+      {"--headless --clock 2026-01-01", "towline: --clock takes a time in ISO 8601 UTC"},
       {"--headless --remote-settings " + (dir / "none.json").string(),
        "towline: cannot read the remote settings"},
       {"--headless --trace " + (dir / "no" / "such" / "dir.jsonl").string(),
