@@ -36,6 +36,8 @@ int TruncateToInt(double value) {
 
 int TruncateToInt(float value) { return TruncateToInt(static_cast<double>(value)); }
 
+int RoundToInt(float value) { return TruncateToInt(std::nearbyint(value)); }
+
 void Interval::SetMinValue(float value) { minValue = ClampIntoLimits(value, minLimit, maxLimit); }
 void Interval::SetMaxValue(float value) { maxValue = ClampIntoLimits(value, minLimit, maxLimit); }
 float Interval::RandomValue() const {

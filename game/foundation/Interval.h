@@ -160,5 +160,7 @@ class Vector3Interval {
 // range and reads NaN as 0 (a plain conversion would be undefined there).
 int TruncateToInt(float value);
 int TruncateToInt(double value);
+// Rounded half to even into an int, saturating as TruncateToInt.
+int RoundToInt(float value);
 
 }  // namespace towline

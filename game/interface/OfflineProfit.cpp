@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kVideoPlacement = "reward_offline_multiplier";
 
-int RoundToInt(float value) { return TruncateToInt(std::nearbyint(value)); }
-
 }  // namespace
 
 // ---- OfflineProfitSettings ---------------------------------------------------

@@ -64,7 +64,7 @@ int NextUpgradePrice(int price, int level, const UpgradeStageSettings& settings,
   const float next = p + coef * p;
   if (std::isnan(next)) return 0;
   const float clamped = std::min(std::max(next, 0.0f), static_cast<float>(std::max(maxPrice, 0)));
-  return TruncateToInt(std::nearbyint(clamped));  // the default rounding: half to even
+  return RoundToInt(clamped);
 }
 
 // ---- Upgradable ------------------------------------------------------------
