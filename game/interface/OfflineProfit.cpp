@@ -5,7 +5,6 @@
 
 #include "engine/data/Clock.h"
 #include "engine/data/KeyValueStore.h"
-#include "game/foundation/AdController.h"
 #include "game/foundation/Extansions.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/Interval.h"
@@ -115,19 +114,11 @@ void OfflineProfit::GetOfflineAward() {
 
 void OfflineProfit::GetRvOfflineAward(std::function<void()> onPaid) {
   if (awardPaid_) return;
-  AdController* ads = AdController::Instance(Ctx());
-  if (ads == nullptr) {
-    Ctx().log().Warning("OfflineProfit:: no ads front for the video claim");
-    return;
-  }
-  ads->RewardAd(
-      kVideoPlacement,
-      [this, onPaid = std::move(onPaid)] {
-        if (awardPaid_ || OnGetOfflineAward.Count() == 0) return;
-        Pay(VideoAward());
-        if (onPaid) onPaid();
-      },
-      {}, this);
+  RequestVideo(kVideoPlacement, [this, onPaid = std::move(onPaid)] {
+    if (awardPaid_ || OnGetOfflineAward.Count() == 0) return;
+    Pay(VideoAward());
+    if (onPaid) onPaid();
+  });
 }
 
 }  // namespace towline

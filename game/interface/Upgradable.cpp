@@ -162,18 +162,10 @@ void Upgradable::Upgrade() {
   }
   const int price = _currentPrice;
   if (RvIsAvaible()) {
-    AdController* ads = AdController::Instance(Ctx());
-    if (ads == nullptr) {
-      Ctx().log().Warning("Upgradable:: no ads front for a video upgrade");
-      return;
-    }
-    ads->RewardAd(
-        kFreeUpgradePlacement,
-        [this] {
-          RVUpgradesLeft -= 1;
-          UpgradeWithPrice(0);
-        },
-        {}, this);
+    RequestVideo(kFreeUpgradePlacement, [this] {
+      RVUpgradesLeft -= 1;
+      UpgradeWithPrice(0);
+    });
     return;
   }
   if (WalletShort()) return;  // never charge a wallet that cannot pay
@@ -207,6 +199,15 @@ void Upgradable::UpgradeWithPrice(int price) {
     analytics->UpgradeEvent(gameLevel, AnalyticsId, level, price, balance);
   RunEvents::Report(*this, "upgrade",
                     {{"name", UpgradeName()}, {"level", level}, {"price", price}});
+}
+
+void Upgradable::RequestVideo(const std::string& placement, std::function<void()> onFinish) {
+  AdController* ads = AdController::Instance(Ctx());
+  if (ads == nullptr) {
+    Ctx().log().Warning("Upgradable:: no ads front for the video " + placement);
+    return;
+  }
+  ads->RewardAd(placement, std::move(onFinish), {}, this);
 }
 
 void Upgradable::SetMeshesColor(const engine::Color& color) {

@@ -148,6 +148,9 @@ class Upgradable : public engine::Behaviour {
   // The remote document's gameplay settings, or null (with a warning) when
   // there is none.
   const GameSettings::GameplaySettings* RemoteGameplay();
+  // A rewarded video; `onFinish` runs only when it finished, and not after
+  // this upgrade is gone.
+  void RequestVideo(const std::string& placement, std::function<void()> onFinish);
 
   int _currentLevel = 1;
   int _currentPrice = 0;
