@@ -54,7 +54,8 @@ void OfflineProfit::Load(IntFunction playerMoneyCount, IntFunction currentGameLe
   const std::string stored =
       Ctx().Get<engine::KeyValueStore>().GetString(kLastGameDateKey, clock.NowText());
   OfflineTimeSpan = engine::MillisecondsBetween(clock.Parse(stored), now);
-  RunEvents::Report(*this, "offline", {{"away", OfflineTimeSpan / 1000}, {"amount", PlainAward()}});
+  RunEvents::Report(*this, "offline_income",
+                    {{"away", OfflineTimeSpan / 1000}, {"amount", PlainAward()}});
 }
 
 void OfflineProfit::LoadGameSettings() {

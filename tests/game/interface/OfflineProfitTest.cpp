@@ -121,7 +121,7 @@ TEST_F(OfflineProfitTest, LoadingReadsTheRemoteValuesAndTracesTheTimeAway) {
   EXPECT_EQ(u.CurrentPrice(), 150);
   EXPECT_TRUE(ctx.log().Contains(engine::LogLevel::Error, "GenerationInterval: 60000"));
   EXPECT_TRUE(ctx.log().Contains(engine::LogLevel::Error, "GenerationDuration: 7200000"));
-  const auto offline = trace.Named("offline");
+  const auto offline = trace.Named("offline_income");
   ASSERT_EQ(offline.size(), 1u);
   EXPECT_EQ(offline[0].Int("away"), 1800);
   EXPECT_EQ(offline[0].Int("amount"), 300);
