@@ -1,6 +1,7 @@
 #include "game/truck/TruckComponents.h"
 
 #include "engine/core/Operations.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/BaseWheel.h"
@@ -16,6 +17,7 @@
 #include "game/truck/LocalPress.h"
 #include "game/truck/LookAtCamera.h"
 #include "game/truck/PlayerCounter.h"
+#include "game/truck/PlayerSkin.h"
 #include "game/truck/RvCharAnimator.h"
 #include "game/truck/TriggerModule.h"
 #include "game/truck/WaySelectModule.h"
@@ -99,6 +101,15 @@ void RegisterStackComponents(engine::ComponentRegistry& registry) {
   registry.Register<CarCollectTriggerModule>("CarCollectTriggerModule");
 }
 
+void RegisterSkinComponents(engine::Context& context) {
+  auto& registry = context.Get<engine::ComponentRegistry>();
+  registry.Register<SkinBody>("SkinBody");
+  registry.Register<SkinWheels>("SkinWheels");
+  registry.Register<WheelController>("WheelController");
+  registry.Register<Trail>("Trail");
+  context.Get<engine::AssetRegistry>().RegisterType<PlayerSkinsSO>("PlayerSkinsSO");
+}
+
 void RegisterCarOperations(engine::Operations& ops) {
   ops.Register<CollectableCar>("ShowRvForUnlimitedCapacity", [](CollectableCar& c, const Arg&) {
     c.ShowRvForUnlimitedCapacity();
@@ -119,6 +130,7 @@ void RegisterTruckComponents(engine::Context& context) {
   registry.Register<DriveFixture>("DriveFixture");
   RegisterCarComponents(registry);
   RegisterStackComponents(registry);
+  RegisterSkinComponents(context);
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<WaySelectModule>("SetWayIndex",
