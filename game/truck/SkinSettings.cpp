@@ -1,30 +1,32 @@
 #include "game/truck/SkinSettings.h"
 
 namespace towline {
+namespace {
+
+using S = SkinSettings;
+
+// Copies one group's fields from `from` into `out`.
+template <class... Members>
+void TakeGroup(S& out, const S& from, Members... members) {
+  ((out.*members = from.*members), ...);
+}
+
+}  // namespace
 
 SkinSettings SkinSettings::Applied(const SkinSettings& defaults) const {
   SkinSettings out = *this;
-  const SkinSettings& left = changeLeftTrigger ? *this : defaults;
-  out.leftCollectTriggerPosition = left.leftCollectTriggerPosition;
-  out.leftCollectTriggerScale = left.leftCollectTriggerScale;
-  const SkinSettings& right = changeRightTrigger ? *this : defaults;
-  out.rightCollectTriggerPosition = right.rightCollectTriggerPosition;
-  out.rightCollectTriggerScale = right.rightCollectTriggerScale;
-  const SkinSettings& front = changeFrontTrigger ? *this : defaults;
-  out.frontTriggerPosition = front.frontTriggerPosition;
-  out.frontTriggerScale = front.frontTriggerScale;
-  const SkinSettings& side = changeSideTrigger ? *this : defaults;
-  out.sideTriggerPosition = side.sideTriggerPosition;
-  out.sideTriggerScale = side.sideTriggerScale;
-  const SkinSettings& back = changeBackTrigger ? *this : defaults;
-  out.backTriggerPosition = back.backTriggerPosition;
-  out.backTriggerScale = back.backTriggerScale;
-  out.jointAncor = (changeJoint ? *this : defaults).jointAncor;
-  out.jointColliderCenter = (changeJointCollider ? *this : defaults).jointColliderCenter;
-  out.popupsPosition = (changePopups ? *this : defaults).popupsPosition;
-  const SkinSettings& sounds = changeSounds ? *this : defaults;
-  out.moveSound = sounds.moveSound;
-  out.stopMoveSound = sounds.stopMoveSound;
+  const auto source = [&](bool flag) -> const S& { return flag ? *this : defaults; };
+  TakeGroup(out, source(changeLeftTrigger), &S::leftCollectTriggerPosition,
+            &S::leftCollectTriggerScale);
+  TakeGroup(out, source(changeRightTrigger), &S::rightCollectTriggerPosition,
+            &S::rightCollectTriggerScale);
+  TakeGroup(out, source(changeFrontTrigger), &S::frontTriggerPosition, &S::frontTriggerScale);
+  TakeGroup(out, source(changeSideTrigger), &S::sideTriggerPosition, &S::sideTriggerScale);
+  TakeGroup(out, source(changeBackTrigger), &S::backTriggerPosition, &S::backTriggerScale);
+  TakeGroup(out, source(changeJoint), &S::jointAncor);
+  TakeGroup(out, source(changeJointCollider), &S::jointColliderCenter);
+  TakeGroup(out, source(changePopups), &S::popupsPosition);
+  TakeGroup(out, source(changeSounds), &S::moveSound, &S::stopMoveSound);
   return out;
 }
 
