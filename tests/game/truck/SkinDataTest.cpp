@@ -30,8 +30,7 @@ TEST_F(SkinDataTest, TheCatalogueHoldsATowSkinAndACarrierSkin) {
   EXPECT_TRUE(catalogue->SkinExists(1));
   EXPECT_EQ(catalogue->SkinDefault().ID(), 0);
   const SkinSettings carrier = catalogue->GetSkin(1).SkinSettings();
-  EXPECT_TRUE(carrier.changeSideTrigger || carrier.changeBackTrigger || carrier.changeJoint ||
-              carrier.changePopups);
+  EXPECT_TRUE(carrier.changeSideTrigger && carrier.changeBackTrigger && carrier.changePopups);
   const SkinSettings tow = catalogue->GetSkin(0).SkinSettings();
   EXPECT_FALSE(tow.changeSideTrigger || tow.changeBackTrigger || tow.changeSounds);
 }
