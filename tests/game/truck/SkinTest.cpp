@@ -272,6 +272,21 @@ TEST_F(SkinTest, TheNewWheelsLearnTheBaseAndSpinOnceEachAfterASecondInit) {
   for (const auto& wheel : visual.Wheels()) EXPECT_EQ(wheel->_basePlayer.Get(), base);
 }
 
+TEST_F(SkinTest, CrashParticlesKeepTheirHeightAndTheBonusTextTakesItsFormat) {
+  engine::GameObject& crash = Make("crash", base);
+  crash.transform().SetPosition({0.0f, 1.2f, 0.0f});
+  visual._crashPS = crash.AddComponent<engine::ParticleSystem>();
+  visual.PlayCrashPS({3.0f, 0.0f, -4.0f});
+  EXPECT_EQ(crash.transform().position(), engine::Vector3(3.0f, 1.2f, -4.0f));
+  EXPECT_TRUE(visual._crashPS->isPlaying());
+  visual.BonusMoneyText = Make("bonus").AddComponent<engine::TextMesh>();
+  visual.PlayBonusMoneyAnim(250);
+  EXPECT_EQ(visual.BonusMoneyText->text, "+$250");
+  visual.BonusMoneyTextFormat = "{0} x {0}";
+  visual.PlayBonusMoneyAnim(3);
+  EXPECT_EQ(visual.BonusMoneyText->text, "3 x 3");
+}
+
 // ---- a car riding on the body ----
 
 TEST_F(SkinTest, ACarOnTheCarrierOutlivesTheBodyItRodeOn) {
