@@ -2,13 +2,16 @@
 
 #include <variant>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
+#include "game/levels/DynamicObstacle.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
+#include "game/levels/RedLight.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/SwitchPathTrigger.h"
@@ -24,6 +27,12 @@ bool FlagOf(const Arg& a) {
   return b != nullptr && *b;
 }
 
+float NumberOf(const Arg& a) {
+  if (const float* f = std::get_if<float>(&a)) return *f;
+  if (const int* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+  return 0.0f;
+}
+
 void RegisterOperations(engine::Operations& ops) {
   ops.Register<Obstacle>("Hit", [](Obstacle& o, const Arg&) { o.Hit(); });
   ops.Register<Barrier>("Open", [](Barrier& b, const Arg& a) { b.Open(FlagOf(a)); });
@@ -35,6 +44,25 @@ void RegisterOperations(engine::Operations& ops) {
       "SetActive", [](PauseAutoMoveTrigger& p, const Arg& a) { p.SetActive(FlagOf(a)); });
   ops.Register<TutorialCar>("SetActiveCarTrigger",
                             [](TutorialCar& t, const Arg& a) { t.SetActiveCarTrigger(FlagOf(a)); });
+  ops.Register<RedLight>("Deactivate", [](RedLight& r, const Arg&) { r.Deactivate(); });
+  ops.Register<DynamicObstacleTrigger>(
+      "Deactivate", [](DynamicObstacleTrigger& t, const Arg&) { t.Deactivate(); });
+  ops.Register<DynamicObstacleSpawner>("Destroy",
+                                       [](DynamicObstacleSpawner& s, const Arg&) { s.Destroy(); });
+  ops.Register<SetTrafficLight>(
+      "SetDurationRed", [](SetTrafficLight& l, const Arg& a) { l.SetDurationRed(NumberOf(a)); });
+  ops.Register<SetTrafficLight>("SetDurationGreen", [](SetTrafficLight& l, const Arg& a) {
+    l.SetDurationGreen(NumberOf(a));
+  });
+  ops.Register<SetTrafficLight>("EnableSecondaryRoad", [](SetTrafficLight& l, const Arg& a) {
+    l.EnableSecondaryRoad(FlagOf(a));
+  });
+}
+
+// The lights' clips switch their zone colliders.
+void RegisterBindings(engine::AnimationBindings& bindings) {
+  bindings.Register<engine::BoxCollider>(
+      "BoxCollider", "enabled", [](engine::BoxCollider& c, float v) { c.SetEnabled(v >= 0.5f); });
 }
 
 }  // namespace
@@ -54,7 +82,15 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<NPCDropTrigger>("NPCDropTrigger");
   registry.Register<CustomEditorTrigger>("CustomEditorTrigger");
   registry.Register<GOCombine>("GOCombine");
+  registry.Register<DynamicObstacleSpawner>("DynamicObstacleSpawner");
+  registry.Register<DynamicObstacle>("DynamicObstacle");
+  registry.Register<DynamicObstacleTrigger>("DynamicObstacleTrigger");
+  registry.Register<RedLight>("RedLight");
+  registry.Register<SetTrafficLight>("SetTrafficLight");
+  registry.Register<Semafor>("Semafor");
+  registry.Register<FrontObstacleTrigger>("FrontObstacleTrigger");
   RegisterOperations(context.Get<engine::Operations>());
+  RegisterBindings(context.Get<engine::AnimationBindings>());
 }
 
 }  // namespace towline
