@@ -22,9 +22,12 @@ void DynamicObstacleTrigger::OnTriggerEnter(engine::Collider& other) {
   RedLight* zone = other.GetComponent<RedLight>();
   if (zone == nullptr) zone = &other.gameObject().AddComponent<RedLight>();
   zone->AddTrigger(*this);
-  if (std::find(_redLights.begin(), _redLights.end(), zone) == _redLights.end()) {
-    _redLights.emplace_back(*zone);
-  }
+  AddOnce(_registeredWith, *zone);
+  AddOnce(_redLights, *zone);
+}
+
+void DynamicObstacleTrigger::AddOnce(std::vector<engine::Ref<RedLight>>& zones, RedLight& zone) {
+  if (std::find(zones.begin(), zones.end(), &zone) == zones.end()) zones.emplace_back(zone);
 }
 
 void DynamicObstacleTrigger::OnTriggerExit(engine::Collider& other) {
@@ -32,6 +35,7 @@ void DynamicObstacleTrigger::OnTriggerExit(engine::Collider& other) {
   RedLight* zone = other.GetComponent<RedLight>();
   if (zone == nullptr) zone = &other.gameObject().AddComponent<RedLight>();
   zone->RemoveTrigger(*this);
+  std::erase(_registeredWith, engine::Ref<RedLight>(zone));
   RemoveRedLight(*zone);
 }
 
@@ -43,7 +47,10 @@ void DynamicObstacleTrigger::RemoveRedLight(RedLight& zone) {
 }
 
 void DynamicObstacleTrigger::LeaveAllRedLights() {
-  const auto zones = std::move(_redLights);
+  // A released zone keeps the sensor listed until it leaves, which a hidden
+  // or crashed car never does.
+  const auto zones = std::move(_registeredWith);
+  _registeredWith.clear();
   _redLights.clear();
   for (const auto& zone : zones) {
     if (zone.IsAlive()) zone->RemoveTrigger(*this);
@@ -248,10 +255,10 @@ DynamicObstacle* DynamicObstacleSpawner::MakeObstacle() {
                       (templates.empty() ? " has no car template" : " has no path"));
     return nullptr;
   }
-  DynamicObstacle* made =
-      engine::Instantiate(*Extansions::GetRandom(templates, Ctx().random()), &transform());
+  DynamicObstacle& original = *Extansions::GetRandom(templates, Ctx().random());
+  DynamicObstacle* made = engine::Instantiate(original, &transform());
   if (made == nullptr) return nullptr;
-  made->gameObject().SetName(made->gameObject().name() + " " + std::to_string(++_made));
+  made->gameObject().SetName(original.gameObject().name() + " " + std::to_string(++_made));
   made->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
   made->transform().SetLocalRotation(engine::math::Identity());
   made->Init(*path);

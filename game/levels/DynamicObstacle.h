@@ -56,7 +56,7 @@ class DynamicObstacleTrigger : public engine::Behaviour {
   // Forgets the zone; with no zone left raises `OnExitLastRedLight` (also
   // when the zone was not listed).
   void RemoveRedLight(RedLight& zone);
-  // Leaves every zone, raising nothing.
+  // Leaves every zone that lists it, raising nothing.
   void LeaveAllRedLights();
   void Deactivate() { gameObject().SetActive(false); }
 
@@ -70,8 +70,11 @@ class DynamicObstacleTrigger : public engine::Behaviour {
 
  private:
   void DropDeadZones();
+  static void AddOnce(std::vector<engine::Ref<RedLight>>& zones, RedLight& zone);
 
   std::vector<engine::Ref<RedLight>> _redLights;
+  // The zones listing this sensor: a release forgets the zone here only.
+  std::vector<engine::Ref<RedLight>> _registeredWith;
 };
 
 class DynamicObstacle : public Obstacle {

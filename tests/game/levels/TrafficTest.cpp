@@ -389,6 +389,27 @@ TEST_F(TrafficTest, ACarPooledInsideAZoneKeepsNoneAndStopsAtTheNextLight) {
   EXPECT_EQ(spawner.Obstacles().size(), 1u);
 }
 
+TEST_F(TrafficTest, AReleasedZoneForgetsACarOnceItIsPooled) {
+  // The zone keeps a released car listed until it leaves, and a pooled car
+  // never leaves.
+  DynamicObstacleSpawner& spawner = MakeSpawner(0.5f, 0.6f, 20.0f, 5.0f);
+  Zone zone = MakeZone();
+  Run(spawner);
+  Frames(FramesFor(0.5f) + 1);
+  DynamicObstacle& car = *spawner.Obstacles().front();
+  Enter(car, zone);
+  EXPECT_FALSE(car.IsMove());
+  zone.light->Deactivate();
+  EXPECT_TRUE(car.IsMove());
+  EXPECT_EQ(zone.light->Triggers().size(), 1u);
+  Frames(FramesFor(1.0f));
+  ASSERT_EQ(Cars("pooled").size(), 1u);
+  EXPECT_TRUE(zone.light->Triggers().empty());
+  zone.light->Deactivate();
+  EXPECT_FALSE(car.gameObject().activeSelf());
+  EXPECT_FALSE(car.IsMove());
+}
+
 TEST_F(TrafficTest, AFrozenCarIgnoresStartsAndStops) {
   for (bool standing : {false, true}) {
     SCOPED_TRACE(standing ? "frozen standing" : "frozen driving");
