@@ -7,6 +7,8 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/data/AssetRegistry.h"
+#include "engine/data/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/tween/PathTween.h"
@@ -546,6 +548,53 @@ TEST_F(TrafficTest, TheCrossingLightTurnsGreenAtTheFirstObstacleThatLeaves) {
   EXPECT_TRUE(animator.GetBool("isGreen")) << "no count: B is still inside";
   semafor.OnTriggerEnter(ct);
   EXPECT_TRUE(animator.GetBool("isGreen"));
+}
+
+TEST_F(TrafficTest, TheCarPrefabIsAnObstacleWithItsSensorsAndTheLightPrefabCyclesItsZone) {
+  auto& assets = ctx.Get<engine::AssetRegistry>();
+  engine::Prefab* carPrefab = assets.Load<engine::Prefab>("prefabs/traffic_car.json");
+  engine::Prefab* lightPrefab = assets.Load<engine::Prefab>("prefabs/traffic_light.json");
+  ASSERT_TRUE(carPrefab != nullptr && lightPrefab != nullptr);
+  engine::GameObject* carObject = engine::Instantiate(*carPrefab);
+  ASSERT_NE(carObject, nullptr);
+  auto* car = carObject->GetComponent<DynamicObstacle>();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(carObject->tag(), "Obstacle");
+  EXPECT_TRUE(car->_selfRigidbody && car->_selfRigidbody->isKinematic);
+  EXPECT_TRUE(car->_triggerModule && car->_frontTrigger && car->soundTrigger && car->selfCollider &&
+              car->_carTransform && car->_selfAnimation);
+  car->Init(MakePath(1000.0f));
+  car->StartMove();
+
+  engine::GameObject* lightObject = engine::Instantiate(*lightPrefab);
+  ASSERT_NE(lightObject, nullptr);
+  lightObject->transform().SetPosition({100.0f, 0.0f, 0.0f});
+  Zone zone{lightObject->GetComponent<RedLight>(),
+            lightObject->GetComponent<engine::BoxCollider>()};
+  ASSERT_TRUE(zone.light != nullptr && zone.collider != nullptr);
+  EXPECT_EQ(lightObject->tag(), "redLight");
+  engine::GameObject& redOn = lightObject->transform().Find("Red On")->gameObject();
+  engine::GameObject& greenOn = lightObject->transform().Find("Green On")->gameObject();
+  Frames(1);
+  Enter(*car, zone);
+  ASSERT_FALSE(car->IsMove());
+  // Red for 3 s, then green for 4 s: the green releases the zone and
+  // switches it off, the red switches it on again.
+  Frames(FramesFor(3.0f) - 3);
+  EXPECT_TRUE(zone.collider->enabled());
+  EXPECT_TRUE(redOn.activeSelf());
+  EXPECT_FALSE(car->IsMove());
+  Frames(4);
+  EXPECT_TRUE(car->IsMove());
+  EXPECT_FALSE(zone.collider->enabled());
+  EXPECT_TRUE(greenOn.activeSelf());
+  EXPECT_FALSE(redOn.activeSelf());
+  Frames(FramesFor(4.0f) - 4);
+  EXPECT_FALSE(zone.collider->enabled());
+  Frames(4);
+  EXPECT_TRUE(zone.collider->enabled());
+  EXPECT_TRUE(redOn.activeSelf());
+  EXPECT_EQ(log.Count("light"), 1u);
 }
 
 }  // namespace
