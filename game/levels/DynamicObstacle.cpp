@@ -57,13 +57,7 @@ void DynamicObstacleTrigger::LeaveAllRedLights() {
   }
 }
 
-std::vector<RedLight*> DynamicObstacleTrigger::RedLights() const {
-  std::vector<RedLight*> live;
-  for (const auto& zone : _redLights) {
-    if (zone.IsAlive()) live.push_back(zone.Get());
-  }
-  return live;
-}
+std::vector<RedLight*> DynamicObstacleTrigger::RedLights() const { return LiveTargets(_redLights); }
 
 void DynamicObstacleTrigger::DropDeadZones() {
   std::erase_if(_redLights, [](const engine::Ref<RedLight>& zone) { return !zone.IsAlive(); });

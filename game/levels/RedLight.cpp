@@ -19,13 +19,7 @@ void RedLight::RemoveTrigger(DynamicObstacleTrigger& trigger) {
   if (it != _triggers.end()) _triggers.erase(it);
 }
 
-std::vector<DynamicObstacleTrigger*> RedLight::Triggers() const {
-  std::vector<DynamicObstacleTrigger*> live;
-  for (const auto& t : _triggers) {
-    if (t.IsAlive()) live.push_back(t.Get());
-  }
-  return live;
-}
+std::vector<DynamicObstacleTrigger*> RedLight::Triggers() const { return LiveTargets(_triggers); }
 
 void RedLight::Deactivate() {
   // A release may start cars whose sensors then change this list.

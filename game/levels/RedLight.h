@@ -28,6 +28,16 @@ namespace towline {
 
 class DynamicObstacleTrigger;
 
+// The targets of `refs` not destroyed, in order.
+template <class T>
+std::vector<T*> LiveTargets(const std::vector<engine::Ref<T>>& refs) {
+  std::vector<T*> live;
+  for (const auto& ref : refs) {
+    if (ref.IsAlive()) live.push_back(ref.Get());
+  }
+  return live;
+}
+
 class RedLight : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
