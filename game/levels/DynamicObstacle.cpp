@@ -239,10 +239,7 @@ DynamicObstacle* DynamicObstacleSpawner::GetObstacle() {
 }
 
 DynamicObstacle* DynamicObstacleSpawner::MakeObstacle() {
-  std::vector<DynamicObstacle*> templates;
-  for (const auto& t : _dynamicObstaclesPrefabs) {
-    if (t) templates.push_back(t.Get());
-  }
+  const std::vector<DynamicObstacle*> templates = LiveTargets(_dynamicObstaclesPrefabs);
   engine::TweenPath* path = _tweenPath.Get();
   if (templates.empty() || path == nullptr) {
     Ctx().log().Error("DynamicObstacleSpawner " + gameObject().name() +
