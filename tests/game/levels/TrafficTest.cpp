@@ -159,6 +159,15 @@ TEST_F(TrafficTest, ASpawnPhaseShorterThanTheCoolDownSendsNothing) {
   EXPECT_TRUE(spawner.Obstacles().empty());
 }
 
+TEST_F(TrafficTest, ASpawnerWithoutTemplatesSendsNothingAndSaysSoOncePerPhase) {
+  DynamicObstacleSpawner& spawner = MakeSpawner(0.5f, 1.0f, 1.0f, 1000.0f);
+  spawner._dynamicObstaclesPrefabs.clear();
+  Run(spawner);
+  Frames(FramesFor(3.8f));
+  EXPECT_TRUE(spawner.Obstacles().empty());
+  EXPECT_EQ(ctx.log().Count("Spawner has no car template"), 2);
+}
+
 TEST_F(TrafficTest, RampsTakeTheSpeedTimesTheMissingPaceOverTheRate) {
   struct Row {
     const char* name;
