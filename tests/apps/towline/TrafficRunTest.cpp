@@ -1,6 +1,9 @@
-// The towline binary on the traffic scene: the truck drives up to a crossing
-// and waits while traffic crosses, held by a red light (red 3 s, green 4 s,
-// starting red).
+// The towline binary on the traffic scene: traffic crosses the road in
+// waves, held by a red light (red 3 s, green 4 s, starting red). The truck
+// stops on the crossing, so the cars let go at the next green run into it
+// and are knocked away; then it drives on and the later cars cross, reach
+// the end of their road and are sent again.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -13,10 +16,11 @@
 namespace towline::app {
 namespace {
 
-TEST(TrafficRunTest, CarsAreSentStopAtRedDriveOnAtGreenAndArePooledAtTheEnd) {
+TEST(TrafficRunTest, CarsStopAtRedGoAtGreenCrashIntoTheTruckAndArePooledAndSentAgain) {
   testing::BinaryRun run(TOWLINE_BINARY, "traffic");
-  run.Write("script.json", R"([{"t": 0.2, "do": "down"}, {"t": 3.5, "do": "up"},
-                               {"t": 20, "do": "quit"}])");
+  run.Write("script.json", R"([{"t": 0.2, "do": "down"}, {"t": 6.45, "do": "up"},
+                               {"t": 11.4, "do": "down"}, {"t": 13, "do": "up"},
+                               {"t": 30, "do": "quit"}])");
   const std::string trace = (run.dir / "out.jsonl").string();
   ASSERT_EQ(run.Run("--headless --scene traffic --script " + (run.dir / "script.json").string() +
                     " --trace " + trace),
@@ -57,10 +61,36 @@ TEST(TrafficRunTest, CarsAreSentStopAtRedDriveOnAtGreenAndArePooledAtTheEnd) {
       EXPECT_TRUE(released) << "at a release, " << go;
     }
   }
-  EXPECT_GE(held, 1);
-  // The first car reaches the end of its road and waits in the pool.
+  EXPECT_GE(held, 2);
+
+  // The first car, let go at the first green with a car behind it, runs
+  // into the truck standing on the crossing.
   const std::string first = testing::Events(all, "traffic").front()["car"];
-  EXPECT_EQ(states[first].back(), "pooled");
+  EXPECT_EQ(states[first], (std::vector<std::string>{"sent", "stop", "go", "crashed"}));
+  const testing::Records obstacles = testing::Events(all, "obstacle");
+  ASSERT_FALSE(obstacles.empty());
+  EXPECT_EQ(obstacles[0]["kind"], "traffic");
+  EXPECT_EQ(obstacles[0]["crashed"], true);
+  EXPECT_EQ(obstacles[0]["t"], times[first].back());
+  // A crashed car leaves the zone's list: the next release counts none.
+  EXPECT_EQ(lights[2]["cars"], 0);
+
+  // Cars that reach the end of their road go to the pool and are sent
+  // again in the order they arrived; crashed ones never come back.
+  std::vector<std::string> pooled;
+  std::vector<std::string> resent;
+  std::map<std::string, int> sends;
+  for (const auto& r : testing::Events(all, "traffic")) {
+    if (r["state"] == "pooled") pooled.push_back(r["car"]);
+    if (r["state"] == "sent" && ++sends[r["car"]] == 2) resent.push_back(r["car"]);
+  }
+  ASSERT_GE(resent.size(), 2u);
+  ASSERT_GE(pooled.size(), resent.size());
+  for (std::size_t i = 0; i < resent.size(); ++i) EXPECT_EQ(resent[i], pooled[i]);
+  for (const auto& [car, list] : states) {
+    const auto crashed = std::find(list.begin(), list.end(), "crashed");
+    EXPECT_TRUE(crashed == list.end() || crashed + 1 == list.end()) << car;
+  }
 }
 
 }  // namespace
