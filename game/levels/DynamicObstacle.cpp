@@ -174,6 +174,10 @@ void DynamicObstacle::StopOnCarRV() {
   Report("frozen");
 }
 
+void DynamicObstacle::StopOnCarRV(Obstacle& obstacle) {
+  if (auto* traffic = dynamic_cast<DynamicObstacle*>(&obstacle)) traffic->StopOnCarRV();
+}
+
 void DynamicObstacle::Crash(const engine::Vector3& direction) {
   if (IsDestroyed()) return;
   _moveTweener.Kill(false);

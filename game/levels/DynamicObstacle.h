@@ -113,6 +113,8 @@ class DynamicObstacle : public Obstacle {
   void StartMove();
   void ResetPosotion();
   void StopOnCarRV();
+  // The freeze of `obstacle` when it is moving traffic (a VIP car's touch).
+  static void StopOnCarRV(Obstacle& obstacle);
   void Crash(const engine::Vector3& direction) override;
 
   template <class V>

@@ -3,6 +3,7 @@
 
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/RunEvents.h"
+#include "game/levels/DynamicObstacle.h"
 #include "game/levels/Obstacle.h"
 #include "game/truck/CarsStack.h"
 #include "game/truck/PriceLoss.h"
@@ -128,6 +129,7 @@ void CarsStack::EnterCarToObstacle(Obstacle& obstacle, CollectableCar& car) {
   const std::string kind = Kind(obstacle);
   const engine::Vector3 direction = Direction(obstacle.transform().position(), BodyPosition(car));
   const engine::Vector3 push = direction * obstacle.PushForce();
+  if (car.IsRv()) DynamicObstacle::StopOnCarRV(obstacle);
   const int countBefore = Count();
   _lossReason = "stack";
   const int lost = rules.LoseCarCount() == LoseCarCount::All

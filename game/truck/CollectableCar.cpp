@@ -7,6 +7,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "game/foundation/AdController.h"
 #include "game/foundation/Extansions.h"
+#include "game/levels/DynamicObstacle.h"
 #include "game/levels/Obstacle.h"
 #include "game/truck/ObjectSwitch.h"
 
@@ -357,6 +358,7 @@ void CollectableCar::ShowRvForUnlimitedCapacity() {
 }
 
 void CollectableCar::EnterObstacle(Obstacle& obstacle, const engine::Collider& collider) {
+  if (IsRv()) DynamicObstacle::StopOnCarRV(obstacle);
   _crashSound.PlayOnce();
   OnCollide.Invoke(obstacle);
   if (_visualModule)

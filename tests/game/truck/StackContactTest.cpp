@@ -3,6 +3,7 @@
 // obstacle's crash before its hit; pushes, one crash for two volumes in one
 // step, bumps under the chain, the price figures and tolls.
 #include "game/foundation/RunEvents.h"
+#include "game/levels/DynamicObstacle.h"
 #include "game/levels/Obstacle.h"
 #include "game/truck/PriceLoss.h"
 #include "tests/game/truck/StackFixture.h"
@@ -341,6 +342,31 @@ TEST_F(StackContactTest, AnObstacleMetByBothVolumesInOneStepCrashesOnce) {
   obstacle.transform().SetPosition(stack->transform().position());
   RunSteps(1);
   EXPECT_EQ(events, (Strings{"game over", "crash", "hit"}));
+}
+
+TEST_F(StackContactTest, AVipCarFreezesTheTrafficItTouchesTowedOrNot) {
+  struct Row {
+    const char* car;
+    bool stopOnVip;  // the traffic car's setting
+    bool frozen;
+  };
+  // V: the towed VIP car; a: an ordinary towed car; P: a parked VIP car.
+  const Row rows[] = {
+      {"V", true, true}, {"a", true, false}, {"V2", true, true}, {"V", false, false}};
+  Chain(FrontCar::Vip);
+  Car("V2", 100);
+  Frames(1);  // its contact handler comes with its start
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.car) + (row.stopOnVip ? "" : " on a car that does not freeze"));
+    engine::GameObject& object = Make("traffic");
+    object.SetTag("Obstacle");
+    auto& collider = object.AddComponent<engine::BoxCollider>();
+    collider.isTrigger = true;
+    auto& traffic = object.AddComponent<DynamicObstacle>();
+    traffic.isStopOnCarRV = row.stopOnVip;
+    cars.at(row.car)->Trigger->OnEnter.Invoke(collider);
+    EXPECT_EQ(traffic.IsFrozen(), row.frozen);
+  }
 }
 
 TEST_F(StackContactTest, ABumpUnderTheChainCostsEachCarItsOwnShareOnce) {
