@@ -248,6 +248,39 @@ TEST_F(TrafficTest, ACarDrivesOnOnlyWhenItHasLeftEveryZone) {
   EXPECT_EQ(Cars("go").size(), 1u);
 }
 
+TEST_F(TrafficTest, AZoneTaggedButWithoutItsComponentGetsOneAtTheFirstContact) {
+  DynamicObstacle& car = DrivingCar();
+  engine::GameObject& go = Make("Bare Zone");
+  go.SetTag("redLight");
+  auto& collider = go.AddComponent<engine::BoxCollider>();
+  car._triggerModule->OnTriggerEnter(collider);
+  RedLight* zone = go.GetComponent<RedLight>();
+  ASSERT_NE(zone, nullptr);
+  EXPECT_FALSE(car.IsMove());
+  EXPECT_EQ(zone->Triggers(), std::vector<DynamicObstacleTrigger*>{car._triggerModule.Get()});
+  engine::GameObject& other = Make("Untagged Zone");
+  car._triggerModule->OnTriggerExit(other.AddComponent<engine::BoxCollider>());
+  EXPECT_FALSE(car.IsMove()) << "only zones tagged redLight count";
+  EXPECT_EQ(other.GetComponent<RedLight>(), nullptr);
+  car._triggerModule->OnTriggerExit(collider);
+  EXPECT_TRUE(car.IsMove());
+}
+
+TEST_F(TrafficTest, ACarWithoutFrontSensorSoundZoneOrBodyStillDrivesAndCrashes) {
+  DynamicObstacle& car = MakeCar("Bare");
+  car._frontTrigger = nullptr;
+  car._selfRigidbody = nullptr;
+  car.Init(MakePath(1000.0f));
+  car.StartMove();
+  EXPECT_TRUE(car.IsMove());
+  engine::GameObject& object = car.gameObject();
+  car.Crash({0.0f, 0.0f, 1.0f});
+  EXPECT_EQ(object.tag(), "Untagged");
+  EXPECT_EQ(object.GetComponent<DynamicObstacle>(), nullptr);
+  EXPECT_EQ(Cars("crashed"), std::vector<std::string>{"Bare"});
+  EXPECT_EQ(ctx.log().Count("has no body"), 1);
+}
+
 TEST_F(TrafficTest, AReleaseStartsTheCarsInNoOtherZoneAndKeepsItsList) {
   DynamicObstacle& one = DrivingCar("One");
   DynamicObstacle& two = DrivingCar("Two");
