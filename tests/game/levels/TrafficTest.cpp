@@ -639,5 +639,30 @@ TEST_F(TrafficTest, TheCarPrefabIsAnObstacleWithItsSensorsAndTheLightPrefabCycle
   EXPECT_EQ(log.Count("light"), 1u);
 }
 
+TEST_F(TrafficTest, TheCrossingLightPrefabShowsRedWhileTrafficPasses) {
+  engine::Prefab* prefab =
+      ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>("prefabs/crossing_light.json");
+  ASSERT_NE(prefab, nullptr);
+  engine::GameObject* light = engine::Instantiate(*prefab);
+  ASSERT_NE(light, nullptr);
+  auto* semafor = light->GetComponent<Semafor>();
+  ASSERT_NE(semafor, nullptr);
+  engine::GameObject& redOn = light->transform().Find("Red On")->gameObject();
+  engine::GameObject& greenOn = light->transform().Find("Green On")->gameObject();
+  engine::GameObject& car = Make("Car");
+  car.SetTag("Obstacle");
+  auto& collider = car.AddComponent<engine::BoxCollider>();
+  Frames(1);
+  EXPECT_TRUE(greenOn.activeSelf());
+  EXPECT_FALSE(redOn.activeSelf());
+  semafor->OnTriggerEnter(collider);
+  Frames(1);
+  EXPECT_TRUE(redOn.activeSelf());
+  EXPECT_FALSE(greenOn.activeSelf());
+  semafor->OnTriggerExit(collider);
+  Frames(1);
+  EXPECT_TRUE(greenOn.activeSelf());
+}
+
 }  // namespace
 }  // namespace towline
