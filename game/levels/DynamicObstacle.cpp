@@ -88,8 +88,12 @@ void DynamicObstacle::CreateMoveTweener() {
   _randomSpeed = _speed.RandomValue(Ctx().random());
   _moveTweener.Kill(false);
   const engine::TweenPath* path = _tweenPath.Get();
-  if (path == nullptr) {
-    Ctx().log().Error("DynamicObstacle " + gameObject().name() + " has no path");
+  if (path == nullptr || !(_randomSpeed > 0.0f)) {
+    if (!_tripError) {
+      Ctx().log().Error("DynamicObstacle " + gameObject().name() +
+                        (path == nullptr ? " has no path" : " needs a speed above 0"));
+    }
+    _tripError = true;
     return;
   }
   _moveTweener = engine::DOPath(transform(), path->WorldWaypoints(), _randomSpeed, path->pathType,
@@ -121,6 +125,11 @@ void DynamicObstacle::StartMove() {
   gameObject().SetActive(true);
   if (_stopped) Report("go");
   _stopped = false;
+  // No trip to drive (no path or speed): it ends at once.
+  if (!_moveTweener.IsActive()) {
+    CompletePath();
+    return;
+  }
   const float s = Pace();
   // A rate of 0 or less ramps at once.
   RampTo(1.0f, _acceleration > 0.0f ? _randomSpeed * (1.0f - s) / _acceleration : 0.0f);
@@ -145,6 +154,8 @@ void DynamicObstacle::PlayAnimattion() {
 }
 
 void DynamicObstacle::CompletePath() {
+  // A trip of no length ends at its first step, also when pooled.
+  if (!gameObject().activeSelf()) return;
   const engine::Ref<DynamicObstacle> self(this);
   OnEndMove.Invoke();
   if (!self.IsAlive()) return;
@@ -268,6 +279,7 @@ DynamicObstacle* DynamicObstacleSpawner::MakeObstacle() {
 }
 
 void DynamicObstacleSpawner::Pool(DynamicObstacle& car) {
+  if (IsFree(car)) return;
   car.ResetPosotion();
   _freeObstacles.emplace_back(car);
 }

@@ -15,6 +15,9 @@
 //    a pooled car is in no zone's list and starts its next trip with none.
 //  - A frozen car ignores `StartMove` and `StopMove`; the spawner counts it
 //    as driving however it froze.
+//  - A car without a path or with a speed of 0 or less (one error line)
+//    ends each trip as it starts; a trip of no length ends at its first
+//    step. A pooled car ignores the end of a trip and is never queued twice.
 //  - Teardown and releases walk copies; lists skip destroyed entries; an
 //    absent sound zone, front sensor or car body is skipped; an empty
 //    template list sends no car (one error line per phase).
@@ -153,6 +156,7 @@ class DynamicObstacle : public Obstacle {
   bool _isMove = false;
   bool _frozen = false;
   bool _stopped = false;
+  bool _tripError = false;  // said once per car
 };
 
 class DynamicObstacleSpawner : public engine::Behaviour {

@@ -168,6 +168,32 @@ TEST_F(TrafficTest, ASpawnerWithoutTemplatesSendsNothingAndSaysSoOncePerPhase) {
   EXPECT_EQ(ctx.log().Count("Spawner has no car template"), 2);
 }
 
+TEST_F(TrafficTest, ACarWithNoTripToDriveEndsItAtOnceAndIsQueuedOnce) {
+  struct Row {
+    const char* name;
+    float speed;
+    float pathLength;
+    int errors;
+  };
+  const Row rows[] = {{"a speed of 0", 0.0f, 1000.0f, 1}, {"a path of no length", 10.0f, 0.0f, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ctx.DestroyAllImmediate();
+    ctx.log().ClearCaptured();
+    log.Clear();
+    DynamicObstacleSpawner& spawner = MakeSpawner(0.5f, 20.0f, 1.0f, row.pathLength);
+    DynamicObstacle& t = *spawner._dynamicObstaclesPrefabs.front();
+    SetFixed(t._speed, row.speed);
+    Run(spawner);
+    Frames(FramesFor(2.7f));
+    EXPECT_EQ(Cars("sent").size(), 5u);
+    EXPECT_EQ(Cars("pooled").size(), 5u);
+    EXPECT_EQ(spawner.Obstacles().size(), 1u) << "the one car is reused";
+    EXPECT_EQ(spawner.FreeObstacles().size(), 1u);
+    EXPECT_EQ(ctx.log().Count("needs a speed above 0"), row.errors);
+  }
+}
+
 TEST_F(TrafficTest, RampsTakeTheSpeedTimesTheMissingPaceOverTheRate) {
   struct Row {
     const char* name;
