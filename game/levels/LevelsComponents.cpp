@@ -8,6 +8,7 @@
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
+#include "game/levels/MoneyShower.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
@@ -89,6 +90,7 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<SetTrafficLight>("SetTrafficLight");
   registry.Register<Semafor>("Semafor");
   registry.Register<FrontObstacleTrigger>("FrontObstacleTrigger");
+  registry.Register<MoneyShower>("MoneyShower");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
