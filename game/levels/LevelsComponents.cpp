@@ -8,6 +8,7 @@
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
+#include "game/levels/GameThemeController.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
@@ -91,6 +92,9 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<Semafor>("Semafor");
   registry.Register<FrontObstacleTrigger>("FrontObstacleTrigger");
   registry.Register<MoneyShower>("MoneyShower");
+  registry.Register<GameThemeController>("GameThemeController");
+  registry.Register<ChristmasObjectsActivator>("ChristmasObjectsActivator");
+  registry.Register<ChristmasGift>("ChristmasGift");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
