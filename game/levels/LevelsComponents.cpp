@@ -9,6 +9,7 @@
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
 #include "game/levels/GameThemeController.h"
+#include "game/levels/LiftingCrane.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
@@ -95,6 +96,8 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<GameThemeController>("GameThemeController");
   registry.Register<ChristmasObjectsActivator>("ChristmasObjectsActivator");
   registry.Register<ChristmasGift>("ChristmasGift");
+  registry.Register<CraneProgress>("CraneProgress");
+  registry.Register<LiftingCrane>("LiftingCrane");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
