@@ -13,6 +13,7 @@
 #include "game/interface/GameplayScreen.h"
 #include "game/interface/Loading.h"
 #include "game/interface/OfflineProfit.h"
+#include "game/interface/OpenEmailButton.h"
 #include "game/interface/PanelBase.h"
 #include "game/interface/SettingWindow.h"
 #include "game/interface/StartGameScreen.h"
@@ -20,6 +21,7 @@
 #include "game/interface/StartScreen.h"
 #include "game/interface/TapTutorialScreen.h"
 #include "game/interface/TouchController.h"
+#include "game/interface/TransformationIcon.h"
 #include "game/interface/Upgradable.h"
 #include "game/interface/UpgradeButton.h"
 #include "game/interface/WinScreen.h"
@@ -95,6 +97,10 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<UpgradeButton>("UpgradeButton");
   registry.Register<UpgradeScreen>("UpgradeScreen");
   registry.Register<StartGameScreen>("StartGameScreen");
+  registry.Register<OpenEmailButton>("OpenEmailButton");
+  registry.Register<PrivacyPolicyButton>("PrivacyPolicyButton");
+  registry.Register<TransformationIcon>("TransformationIcon");
+  registry.Register<TransformationIconRect>("TransformationIconRect");
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<BaseScreen>(
@@ -125,6 +131,10 @@ void RegisterInterfaceComponents(engine::Context& context) {
   ops.Register<StartGameScreen>(
       "RvClaim_ClickHandler",
       [](StartGameScreen& s, const engine::Argument&) { s.RvClaim_ClickHandler(); });
+  ops.Register<OpenEmailButton>("OpenEmail",
+                                [](OpenEmailButton& b, const engine::Argument&) { b.OpenEmail(); });
+  ops.Register<PrivacyPolicyButton>(
+      "ButtonClick", [](PrivacyPolicyButton& b, const engine::Argument&) { b.ButtonClick(); });
 }
 
 }  // namespace towline
