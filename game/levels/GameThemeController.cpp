@@ -4,6 +4,7 @@
 #include "game/foundation/Extansions.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/RunEvents.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
@@ -14,12 +15,6 @@ struct ThemeStatics : engine::Service {
 };
 
 int Bits(ChristmasType type) { return static_cast<int>(type); }
-
-void SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
-  for (const auto& object : objects) {
-    if (object) object->SetActive(active);
-  }
-}
 
 }  // namespace
 
@@ -63,8 +58,8 @@ void ChristmasObjectsActivator::Awake() {
   if (theme == nullptr || !theme->Christmas()) return;
   const int wanted = Bits(christmasType);
   if ((Bits(theme->RawChristmasType()) & wanted) != wanted) return;
-  SetAllActive(christmasObjects, true);
-  SetAllActive(notChristmasObjects, false);
+  SetActiveIfSet(christmasObjects, true);
+  SetActiveIfSet(notChristmasObjects, false);
 }
 
 void ChristmasGift::Awake() {

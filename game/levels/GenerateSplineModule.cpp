@@ -24,7 +24,9 @@ void CopyPoint(const engine::SplineControlPoint& from, engine::SplineControlPoin
   const auto carry = [&](const engine::Vector3& v) {
     return target.InverseTransformVector(source.TransformVector(v));
   };
-  to.autoHandles = false;
+  // The engine works automatic handles out from the neighbours and stores
+  // none, so such a point stays automatic; set handles are copied.
+  to.autoHandles = from.autoHandles;
   to.handleIn = carry(from.handleIn);
   to.handleOut = carry(from.handleOut);
   to.normal = target.InverseTransformDirection(source.TransformDirection(from.normal));

@@ -6,7 +6,9 @@
 //
 // Points are copied in world space (positions, handles and normals), so a
 // spline under a turned or moved parent keeps its shape; the merged spline
-// sits at the world origin under the owner and lives as long as it.
+// sits at the world origin under the owner and lives as long as it. A point
+// with set handles keeps them as set handles; one with automatic handles
+// stays automatic (the engine stores no handles for it to copy).
 //
 // Mends: each walk visits a spline at most once, so connections that form
 // a cycle end the walk with one error naming the spline instead of

@@ -4,6 +4,7 @@
 
 #include "engine/core/Context.h"
 #include "game/foundation/RunEvents.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
@@ -11,12 +12,6 @@ namespace {
 TruckBody* BodyOf(const engine::Collider& other) {
   if (!other.CompareTag("TruckBody")) return nullptr;
   return other.gameObject().GetComponent<TruckBody>();
-}
-
-void SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
-  for (const auto& object : objects) {
-    if (object) object->SetActive(active);
-  }
 }
 
 }  // namespace
@@ -49,7 +44,7 @@ void MoneyShower::SwitchOn() {
     return;
   }
   showerSound.PlayFrequently(0.0f);
-  SetAllActive(activateOnEnable, true);
+  SetActiveIfSet(activateOnEnable, true);
   Report("on");
 }
 
@@ -59,7 +54,7 @@ void MoneyShower::SwitchOff() {
   showerSound.Stop();
   StopRoutine(_showerRoutine);
   SetEmission(false);
-  SetAllActive(activateOnEnable, false);
+  SetActiveIfSet(activateOnEnable, false);
   if (wasOn) Report("off");
 }
 
@@ -79,7 +74,7 @@ engine::Routine MoneyShower::Pour() {
     moneyCount -= step;
     body->AddMoney(step);
     if (moneyCount == 0) {
-      if (noMoneyObject) noMoneyObject->SetActive(true);
+      SetActiveIfSet(noMoneyObject, true);
       Report("empty");
     }
     co_await engine::NextPhysicsStep();

@@ -1,19 +1,12 @@
 #include "game/levels/ObjectsActivator.h"
 
+#include "game/truck/ObjectSwitch.h"
+
 namespace towline {
-namespace {
-
-void SetAll(const std::vector<engine::Ref<engine::GameObject>>& objects, bool active) {
-  for (const auto& object : objects) {
-    if (object) object->SetActive(active);
-  }
-}
-
-}  // namespace
 
 void ObjectsActivator::SetActive(bool isActive) const {
-  SetAll(necessaryObjects, isActive);
-  SetAll(unnecessaryObjects, !isActive);
+  SetActiveIfSet(necessaryObjects, isActive);
+  SetActiveIfSet(unnecessaryObjects, !isActive);
 }
 
 }  // namespace towline

@@ -234,7 +234,7 @@ TEST_F(SplineMergeTest, CopiedPointsKeepHandlesAndOrientationFlagsAndTheBranchsI
   engine::Spline& branch = *Branch(1);
   branch.interpolation = engine::SplineType::Bezier;
   engine::SplineControlPoint& p = *Point({1, 1});
-  p.autoHandles = true;
+  p.autoHandles = false;
   p.handleIn = {-0.5f, 0.0f, 0.25f};
   p.handleOut = {0.5f, 0.0f, -0.25f};
   p.autoHandleDistance = 0.2f;
@@ -247,6 +247,7 @@ TEST_F(SplineMergeTest, CopiedPointsKeepHandlesAndOrientationFlagsAndTheBranchsI
   EXPECT_EQ(merged->interpolation, engine::SplineType::Bezier);
   const engine::SplineControlPoint& copy = *merged->ControlPoints()[1];
   EXPECT_FALSE(copy.autoHandles);
+  EXPECT_TRUE(merged->ControlPoints()[0]->autoHandles);
   EXPECT_EQ(copy.handleIn, p.handleIn);
   EXPECT_EQ(copy.handleOut, p.handleOut);
   EXPECT_FLOAT_EQ(copy.autoHandleDistance, 0.2f);
@@ -255,34 +256,38 @@ TEST_F(SplineMergeTest, CopiedPointsKeepHandlesAndOrientationFlagsAndTheBranchsI
   EXPECT_FALSE(merged->ControlPoints()[0]->autoBakeOrientation);
 }
 
-TEST_F(SplineMergeTest, ABranchUnderATurnedParentKeepsItsShape) {
-  Build({"lone", {0}, {}, {}, 0, {}, 0});
-  engine::GameObject& parent = Make("turned");
-  parent.transform().SetPosition({5.0f, 1.0f, -3.0f});
-  parent.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});
-  owner->transform().SetEulerAngles({0.0f, -30.0f, 0.0f});
-  auto& branch = Make("branch", &parent.transform()).AddComponent<engine::Spline>();
-  branch.interpolation = engine::SplineType::Bezier;
-  const Vector3 local[] = {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 2.0f}, {8.0f, 0.0f, 0.0f}};
-  for (const Vector3& at : local) {
-    engine::SplineControlPoint& cp = branch.Add(parent.transform().TransformPoint(at));
-    cp.autoHandles = false;
-    cp.handleIn = {-1.0f, 0.0f, 1.0f};
-    cp.handleOut = {1.0f, 0.0f, -1.0f};
-    cp.normal = {0.0f, 0.0f, 1.0f};
-  }
+TEST_F(SplineMergeTest, ABranchUnderATurnedParentKeepsItsShapeWithSetOrAutomaticHandles) {
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "automatic handles" : "set handles");
+    Build({"lone", {0}, {}, {}, 0, {}, 0});
+    engine::GameObject& parent = Make("turned");
+    parent.transform().SetPosition({5.0f, 1.0f, -3.0f});
+    parent.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});
+    owner->transform().SetEulerAngles({0.0f, -30.0f, 0.0f});
+    auto& branch = Make("branch", &parent.transform()).AddComponent<engine::Spline>();
+    branch.interpolation = engine::SplineType::Bezier;
+    const Vector3 local[] = {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 2.0f}, {8.0f, 0.0f, 0.0f}};
+    for (const Vector3& at : local) {
+      engine::SplineControlPoint& cp = branch.Add(parent.transform().TransformPoint(at));
+      cp.autoHandles = automatic;
+      cp.autoHandleDistance = 0.3f;
+      cp.handleIn = {-1.0f, 0.0f, 1.0f};
+      cp.handleOut = {1.0f, 0.0f, -1.0f};
+      cp.normal = {0.0f, 0.0f, 1.0f};
+    }
 
-  engine::Spline& merged = *module.Generate(&branch);
+    engine::Spline& merged = *module.Generate(&branch);
 
-  EXPECT_NEAR(merged.Length(), branch.Length(), 1e-3f);
-  for (float t : {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}) {
-    SCOPED_TRACE(t);
-    const Vector3 at = merged.EvaluatePosition(t) - branch.EvaluatePosition(t);
-    const Vector3 dir = merged.EvaluateDirection(t) - branch.EvaluateDirection(t);
-    const Vector3 up = merged.EvaluateUp(t) - branch.EvaluateUp(t);
-    EXPECT_LT(glm::length(at), 1e-3f);
-    EXPECT_LT(glm::length(dir), 1e-3f);
-    EXPECT_LT(glm::length(up), 1e-3f);
+    EXPECT_NEAR(merged.Length(), branch.Length(), 1e-3f);
+    for (float t : {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}) {
+      SCOPED_TRACE(t);
+      const Vector3 at = merged.EvaluatePosition(t) - branch.EvaluatePosition(t);
+      const Vector3 dir = merged.EvaluateDirection(t) - branch.EvaluateDirection(t);
+      const Vector3 up = merged.EvaluateUp(t) - branch.EvaluateUp(t);
+      EXPECT_LT(glm::length(at), 1e-3f);
+      EXPECT_LT(glm::length(dir), 1e-3f);
+      EXPECT_LT(glm::length(up), 1e-3f);
+    }
   }
 }
 
