@@ -6,6 +6,7 @@
 #include "engine/services/Localization.h"
 #include "engine/services/Platform.h"
 #include "engine/services/Sdk.h"
+#include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/RunEvents.h"
 
 namespace towline {
@@ -80,15 +81,16 @@ bool OpenEmailButton::IsPlainAddress(std::string_view address) {
 void OpenEmailButton::OpenEmail() {
   if (!Reachable(*this)) return;
   auto& texts = Ctx().Get<engine::Localization>();
-  const std::string recipient = texts.Get("Feedback.EmailRecipient");
+  const std::string recipient = texts.Get(LocalisationKeys::Feedback_EmailRecipient);
   if (!IsPlainAddress(recipient)) {
     Ctx().log().Error("OpenEmailButton: the feedback recipient is not a plain address; no mail");
     return;
   }
   const std::string subject =
-      MyEscapeURL(FormatFirst(texts.Get("Feedback.EmailSubject"), texts.Get("Generic.GameName")));
-  const std::string body = MyEscapeURL(
-      FormatFirst(texts.Get("SettingsScreen.EmailBody"), Ctx().Get<engine::Sdk>().PlayerId()));
+      MyEscapeURL(FormatFirst(texts.Get(LocalisationKeys::Feedback_EmailSubject),
+                              texts.Get(LocalisationKeys::Generic_GameName)));
+  const std::string body = MyEscapeURL(FormatFirst(
+      texts.Get(LocalisationKeys::SettingsScreen_EmailBody), Ctx().Get<engine::Sdk>().PlayerId()));
   Open(*this, "mailto:" + recipient + "?subject=" + subject + "&body=" + body);
 }
 
