@@ -1,6 +1,7 @@
 #include "game/testing/TestingComponents.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/testing/CraneStarter.h"
 #include "game/testing/RoadFixture.h"
 #include "game/testing/ScreensFixture.h"
 
@@ -10,6 +11,7 @@ void RegisterTestingComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<RoadFixture>("RoadFixture");
   registry.Register<ScreensFixture>("ScreensFixture");
+  registry.Register<CraneStarter>("CraneStarter");
 }
 
 }  // namespace towline
