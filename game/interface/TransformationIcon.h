@@ -50,43 +50,43 @@ class IconLayout : public engine::Behaviour {
   bool _complained = false;
 };
 
-class TransformationIcon : public IconLayout {
+// The layout of one kind of placed element.
+template <class Placed>
+class PlacedLayout : public IconLayout {
  public:
   using IconLayout::IconLayout;
 
-  engine::Ref<engine::Transform> transformationObject;
+  engine::Ref<Placed> transformationObject;
+
+  template <class V>
+  void Visit(V& v) {
+    IconLayout::Visit(v);
+    v.Field("transformationObject", transformationObject);
+  }
+
+ protected:
+  bool HasReferences() const override { return targetObject && transformationObject; }
+};
+
+class TransformationIcon : public PlacedLayout<engine::Transform> {
+ public:
+  using PlacedLayout::PlacedLayout;
 
   // Local position (x, its y, 0).
   void RetransObject() override;
 
-  template <class V>
-  void Visit(V& v) {
-    IconLayout::Visit(v);
-    v.Field("transformationObject", transformationObject);
-  }
-
  protected:
-  bool HasReferences() const override { return targetObject && transformationObject; }
   float Period() const override { return 1.0f; }
 };
 
-class TransformationIconRect : public IconLayout {
+class TransformationIconRect : public PlacedLayout<engine::RectTransform> {
  public:
-  using IconLayout::IconLayout;
-
-  engine::Ref<engine::RectTransform> transformationObject;
+  using PlacedLayout::PlacedLayout;
 
   // Anchored position (x, its y).
   void RetransObject() override;
 
-  template <class V>
-  void Visit(V& v) {
-    IconLayout::Visit(v);
-    v.Field("transformationObject", transformationObject);
-  }
-
  protected:
-  bool HasReferences() const override { return targetObject && transformationObject; }
   float Period() const override { return 0.5f; }
 };
 
