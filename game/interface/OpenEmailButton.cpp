@@ -8,6 +8,7 @@
 #include "engine/services/Sdk.h"
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/RunEvents.h"
+#include "game/interface/TextFormat.h"
 
 namespace towline {
 namespace {
@@ -46,20 +47,6 @@ std::string OpenEmailButton::MyEscapeURL(std::string_view url) {
   return out;
 }
 
-std::string OpenEmailButton::FormatFirst(std::string_view format, std::string_view argument) {
-  static constexpr std::string_view kSlot = "{0}";
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = format.find(kSlot); at != std::string_view::npos;
-       at = format.find(kSlot, from)) {
-    out.append(format.substr(from, at - from));
-    out.append(argument);
-    from = at + kSlot.size();
-  }
-  out.append(format.substr(from));
-  return out;
-}
-
 bool OpenEmailButton::IsPlainAddress(std::string_view address) {
   const std::size_t at = address.find('@');
   if (at == 0 || at == std::string_view::npos ||
@@ -87,9 +74,9 @@ void OpenEmailButton::OpenEmail() {
     return;
   }
   const std::string subject =
-      MyEscapeURL(FormatFirst(texts.Get(LocalisationKeys::Feedback_EmailSubject),
-                              texts.Get(LocalisationKeys::Generic_GameName)));
-  const std::string body = MyEscapeURL(FormatFirst(
+      MyEscapeURL(FormatText(texts.Get(LocalisationKeys::Feedback_EmailSubject),
+                             texts.Get(LocalisationKeys::Generic_GameName)));
+  const std::string body = MyEscapeURL(FormatText(
       texts.Get(LocalisationKeys::SettingsScreen_EmailBody), Ctx().Get<engine::Sdk>().PlayerId()));
   Open(*this, "mailto:" + recipient + "?subject=" + subject + "&body=" + body);
 }

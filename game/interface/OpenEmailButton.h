@@ -32,8 +32,6 @@ class OpenEmailButton : public engine::Behaviour {
   void OpenEmail();
   // The engine's URL escaping, then every "+" written "%20".
   static std::string MyEscapeURL(std::string_view url);
-  // `format` with every "{0}" replaced by `argument`; other braces kept.
-  static std::string FormatFirst(std::string_view format, std::string_view argument);
   // One "@" between a non-empty local part and a dotted domain, of letters,
   // digits and ".-_+" only.
   static bool IsPlainAddress(std::string_view address);
