@@ -1,5 +1,7 @@
 #include "game/truck/TruckComponents.h"
 
+#include <string_view>
+
 #include "engine/core/Operations.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
@@ -16,6 +18,7 @@
 #include "game/truck/DriveFixture.h"
 #include "game/truck/LocalPress.h"
 #include "game/truck/LookAtCamera.h"
+#include "game/truck/PlayerController.h"
 #include "game/truck/PlayerCounter.h"
 #include "game/truck/PlayerSkin.h"
 #include "game/truck/RvCharAnimator.h"
@@ -44,7 +47,10 @@ bool BoolOf(const Arg& a) {
   return b != nullptr && *b;
 }
 
-void RegisterDriveOperations(engine::Operations& ops) {
+// The drive's operations on the component that holds it. The truck's own
+// allow and disallow (which also end a timed stop) replace the drive's.
+template <class Holder>
+void RegisterDriveOperations(engine::Operations& ops, bool ownAllows) {
   using Call = void (*)(SplineMoveModule&, const Arg&);
   const std::pair<const char*, Call> calls[] = {
       {"StartMove", [](SplineMoveModule& m, const Arg&) { m.StartMove(); }},
@@ -63,10 +69,29 @@ void RegisterDriveOperations(engine::Operations& ops) {
        [](SplineMoveModule& m, const Arg& a) { m.SetMaxSpeedMultiplicator(FloatOf(a)); }},
   };
   for (const auto& [name, c] : calls) {
-    ops.Register<DriveFixture>(name,
-                               [call = c](DriveFixture& f, const Arg& a) { call(f.Drive(), a); });
+    const std::string_view op = name;
+    if (ownAllows && (op == "AllowMove" || op == "DisallowMove" || op == "SetMaxSpeed")) continue;
+    ops.Register<Holder>(name, [call = c](Holder& h, const Arg& a) { call(h.Drive(), a); });
   }
-  ops.Register<DriveFixture>("Init", [](DriveFixture& f, const Arg&) { f.Init(); });
+}
+
+void RegisterTruckOperations(engine::Operations& ops) {
+  RegisterDriveOperations<PlayerController>(ops, true);
+  ops.Register<PlayerController>("AllowMove",
+                                 [](PlayerController& t, const Arg&) { t.AllowMove(); });
+  ops.Register<PlayerController>("DisallowMove",
+                                 [](PlayerController& t, const Arg&) { t.DisallowMove(); });
+  ops.Register<PlayerController>(
+      "SetMaxSpeed", [](PlayerController& t, const Arg& a) { t.SetMaxSpeed(FloatOf(a)); });
+  ops.Register<PlayerController>("GameOver",
+                                 [](PlayerController& t, const Arg& a) { t.GameOver(BoolOf(a)); });
+  ops.Register<PlayerController>("SetSkin",
+                                 [](PlayerController& t, const Arg& a) { t.SetSkin(IntOf(a)); });
+  ops.Register<PlayerController>("PlayUpgradeSpeedPS",
+                                 [](PlayerController& t, const Arg&) { t.PlayUpgradeSpeedPS(); });
+  ops.Register<PlayerController>(
+      "PlayUpgradeCapacityPS", [](PlayerController& t, const Arg&) { t.PlayUpgradeCapacityPS(); });
+  ops.Register<PlayerController>("Save", [](PlayerController& t, const Arg&) { t.Save(); });
 }
 
 void RegisterCarComponents(engine::ComponentRegistry& registry) {
@@ -128,6 +153,7 @@ void RegisterTruckComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<WaySelectModule>("WaySelectModule");
   registry.Register<DriveFixture>("DriveFixture");
+  registry.Register<PlayerController>("PlayerController");
   RegisterCarComponents(registry);
   RegisterStackComponents(registry);
   RegisterSkinComponents(context);
@@ -135,7 +161,9 @@ void RegisterTruckComponents(engine::Context& context) {
   auto& ops = context.Get<engine::Operations>();
   ops.Register<WaySelectModule>("SetWayIndex",
                                 [](WaySelectModule& w, const Arg& a) { w.SetWayIndex(IntOf(a)); });
-  RegisterDriveOperations(ops);
+  RegisterDriveOperations<DriveFixture>(ops, false);
+  ops.Register<DriveFixture>("Init", [](DriveFixture& f, const Arg&) { f.Init(); });
+  RegisterTruckOperations(ops);
   RegisterCarOperations(ops);
 }
 

@@ -6,9 +6,9 @@
 
 namespace towline {
 
-// WaySelectModule, DriveFixture, the camera-facing counters and rings, the
-// cars with their looks and presses, the money body, the towed stack with its
-// counter, and the truck's trigger volumes.
+// WaySelectModule, DriveFixture, the truck (PlayerController), the camera-facing counters and
+// rings, the cars with their looks and presses, the money body, the towed stack with its counter,
+// and the truck's trigger volumes.
 void RegisterTruckComponents(engine::Context& context);
 
 }  // namespace towline

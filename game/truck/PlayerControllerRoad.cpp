@@ -1,0 +1,186 @@
+// The truck's handlers of parked cars and of road objects.
+#include "engine/core/Context.h"
+#include "game/foundation/AnalyticsEvents.h"
+#include "game/foundation/RunEvents.h"
+#include "game/levels/Obstacle.h"
+#include "game/levels/PauseAutoMoveTrigger.h"
+#include "game/levels/SwitchPathTrigger.h"
+#include "game/levels/TutorialCar.h"
+#include "game/truck/PlayerController.h"
+
+namespace towline {
+
+// ---- parked cars ----
+
+CollectableCar* PlayerController::LastEnteredCar() const {
+  for (auto it = EnteredCars.rbegin(); it != EnteredCars.rend(); ++it) {
+    if (*it) return it->Get();
+  }
+  return nullptr;
+}
+
+std::size_t PlayerController::EnteredCount() const {
+  std::size_t n = 0;
+  for (const auto& car : EnteredCars) n += car ? 1 : 0;
+  return n;
+}
+
+void PlayerController::EnterCollectableCar(CollectableCar& car) {
+  for (const auto& entered : EnteredCars) {
+    if (entered) entered->EnableHighlight(false);
+  }
+  EnteredCars.clear();
+  car.EnableHighlight(true);
+  EnteredCars.emplace_back(&car);
+  if (&car == _currentAutoMoveTarget.Get()) _moveModule.StopAutoMove();
+  CarsStack* stack = _carsStack.Get();
+  if (!car.IsForbid() && !car.IsRv() && stack != nullptr && stack->IsFull()) {
+    car.SetUnlimitedCapacityRvAvaible(true);
+    engine::Ref<CollectableCar> watched(&car);
+    car.OnWatchUnlimitedCapacityRV.Add(*this, [this, watched] { OnWatchUnlimited(watched); });
+  }
+  StartAddCarFillProgress(car);
+}
+
+void PlayerController::OnWatchUnlimited(const engine::Ref<CollectableCar>& car) {
+  if (CarsStack* stack = _carsStack.Get()) {
+    stack->SetUnlimited(true);
+    stack->UpdateCounter(true);
+  }
+  // A car left behind keeps its place on the road.
+  if (car && car.Get() == LastEnteredCar()) StartAddCarFillProgress(*car);
+}
+
+void PlayerController::StartAddCarFillProgress(CollectableCar& car) {
+  const CarsStack* stack = _carsStack.Get();
+  const bool isFull = stack != nullptr && stack->IsFull() && !car.IsRv();
+  PlayerProgress* ring = _playerProgress.Get();
+  if (useLiftingCrane || ring == nullptr) return;
+  engine::Ref<CollectableCar> target(&car);
+  ring->FillProgress([this] { OnStartTake(); },
+                     [this, target] {
+                       if (target) OnEndTake(*target);
+                     },
+                     &car, !car.IsForbid(), isFull);
+}
+
+void PlayerController::OnStartTake() {
+  PickingCarSound.Stop();
+  PickingCarSound.PlayFrequently(0.0f);
+  StartPickingCarSound.PlayOnce();
+}
+
+void PlayerController::OnEndTake(CollectableCar& car) {
+  engine::Ref<CollectableCar> taken(&car);
+  AddToStack(car, true);
+  if (!taken) return;
+  car.EnableHighlight(false);
+  PickingCarSound.Stop();
+  (car.IsForbid() ? PickupFalseCarSound : PickupTrueCarSound).PlayOnce();
+}
+
+void PlayerController::AddToStack(CollectableCar& car, bool isOldTakeVersion) {
+  CarsStack* stack = _carsStack.Get();
+  if (stack == nullptr) return;
+  engine::Ref<PlayerController> self(this);
+  engine::Ref<CollectableCar> added(&car);
+  stack->AddCar(car, isOldTakeVersion, [self, added, isOldTakeVersion] {
+    if (self && added) self->OnAdded(*added, isOldTakeVersion);
+  });
+}
+
+void PlayerController::OnAdded(CollectableCar& car, bool isOldTakeVersion) {
+  _visualModule.AddCarPS();
+  if (isOldTakeVersion) {
+    if (!car.IsForbid()) {
+      AddLocalMoneyCount(car.Price());
+    } else if (CarsStack* stack = _carsStack.Get()) {
+      stack->LosePercentAllCarsPrice(stack->DamageCoast(), false);
+    }
+  }
+  OnTakeCar.Invoke();
+}
+
+void PlayerController::LeaveCar(CollectableCar& car) {
+  car.EnableHighlight(false);
+  if (!useLiftingCrane) {
+    if (PlayerProgress* ring = _playerProgress.Get())
+      ring->EmptyProgress(&car, [this] { PickingCarSound.Stop(); });
+  }
+  const CarsStack* stack = _carsStack.Get();
+  if (!car.IsForbid() && !car.IsRv() && stack != nullptr && stack->IsFull())
+    car.SetUnlimitedCapacityRvAvaible(false);
+}
+
+void PlayerController::ExitCollectableCar(CollectableCar& car) {
+  LeaveCar(car);
+  std::erase_if(EnteredCars,
+                [&car](const engine::Ref<CollectableCar>& c) { return !c || c.Get() == &car; });
+}
+
+void PlayerController::AutoMoveToCar(CollectableCar& collectableCar) {
+  for (const CarCollectTriggerModule* t : {_leftCollectTrigger.Get(), _rightCollectTrigger.Get()}) {
+    if (t != nullptr && t->WasEnterCar(collectableCar)) return;
+  }
+  _currentAutoMoveTarget = &collectableCar;
+  _moveModule.StartAutoMove();
+}
+
+// ---- road objects ----
+
+void PlayerController::OnCrush(Obstacle&) {
+  _crashSound.PlayOnce();
+  CancelStop();
+  _moveModule.FlyAway({});
+  OnTruckBump.Invoke();
+}
+
+void PlayerController::EnterTutorialCar(TutorialCar& tutorialCar) {
+  CancelStop();
+  _moveModule.ForceStop();
+  OnEnterTutorialCar.Invoke(tutorialCar);
+}
+
+void PlayerController::EnterSwitchPath(SwitchPathTrigger& switchPathTrigger) {
+  switchPathTrigger.Deactivate();
+  if (OnSwitchPath.Empty()) return;
+  engine::Spline* other = switchPathTrigger.GetPath();
+  OnSwitchPath.Invoke(other);
+}
+
+void PlayerController::Stop(float time) {
+  CancelStop();
+  _moveModule.StopNotPlayerAction();
+  _stopRoutine = StartRoutine(TimedAllowRoutine(time));
+}
+
+engine::Routine PlayerController::TimedAllowRoutine(float time) {
+  co_await engine::WaitSeconds(time);
+  _moveModule.AllowMove();
+}
+
+void PlayerController::CancelStop() {
+  if (_stopRoutine.IsRunning()) StopRoutine(_stopRoutine);
+}
+
+void PlayerController::EnterPauseAutoMove(PauseAutoMoveTrigger& pauseAutoMoveTrigger) {
+  _moveModule.PauseAutoMove();
+  pauseAutoMoveTrigger.WaitToContinueMove([this] { _moveModule.ContinueAutoMove(); }, this);
+}
+
+void PlayerController::EnterHummock(Hummock& hummock) {
+  enterHummockSound.PlayOnce();
+  int lost = 0;
+  if (CarsStack* stack = _carsStack.Get())
+    lost = stack->LosePercentFirstCarPrice(hummock.DamageCost());
+  if (AnalyticsEvents* analytics = AnalyticsEvents::Instance(Ctx()))
+    analytics->CrashEvent(_currentLevelNumber, std::string("front"), hummock.AnalyticsId(), lost);
+  RunEvents::Report(*this, "obstacle",
+                    {{"kind", "bump"},
+                     {"effect", "price"},
+                     {"value", lost},
+                     {"contact", "truck_bump"},
+                     {"crashed", false}});
+}
+
+}  // namespace towline
