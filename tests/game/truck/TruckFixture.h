@@ -65,14 +65,25 @@ class TruckTestBase : public StackTestBase {
       truck->_pivot = Make("pivot", &object.transform()).transform();
       truck->_basePlayer = object.transform();
       truck->joint = jointComponent;
+      truck->jointCollider = object.AddComponent<engine::BoxCollider>();
+      truck->backTrigger = Make("back", &object.transform()).transform();
+      truck->soundTargetTrigger = Make("sound target", &object.transform()).transform();
+      truck->popups = Make("popups", &object.transform()).transform();
       truck->allowAutoMove = allowAutoMove;
       truck->_visualModule._carsStack = stack;
       MoneyCounter(object);
       Sounds();
+      OwnPlacement();
     });
     stack->SetSettings(Settings(carrier));
     truck->SetMaxSpeed(kMaxSpeed);
     truck->SetMaxCapacity(capacity, false);
+    truck->SetTowSpeed(1.0f);
+    if (skins != nullptr) {
+      truck->_visualModule.PlayerSkins = engine::AssetRef<PlayerSkinsSO>("test/skins", skins);
+      truck->LoadSkin();
+      truck->UpdateSkin(0, 0, 0);
+    }
     truck->SetTouch(touch);
     truck->Init(road, MechanicType::Core, &level->transform(), levelNumber, true);
     truck->OnLoadLevel(true);
@@ -80,6 +91,21 @@ class TruckTestBase : public StackTestBase {
     truck->OnStopMove.Add([this] { Note("stop"); });
     truck->OnTruckBump.Add([this] { Note("bump"); });
     truck->OnTakeCar.Add([this] { Note("take"); });
+  }
+
+  // The truck's own placement of its parts, which a skin without flags keeps.
+  void OwnPlacement() {
+    left->transform().SetLocalPosition({-3.0f, 0.0f, 0.0f});
+    right->transform().SetLocalPosition({3.0f, 0.0f, 0.0f});
+    right->transform().SetLocalScale(engine::Vector3(1.5f));
+    front->transform().SetLocalPosition({0.0f, 0.0f, 2.9f});
+    side->transform().SetLocalScale({5.0f, 2.0f, 4.0f});
+    truck->backTrigger->SetLocalPosition({0.0f, 0.0f, -3.0f});
+    truck->popups->SetLocalPosition({0.0f, 4.0f, 0.0f});
+    truck->joint->anchor = engine::Vector3(0.0f, 1.0f, 0.0f);
+    truck->jointCollider->center = engine::Vector3(0.0f, 0.2f, 0.0f);
+    truck->moveSoundModule.moveSound =
+        engine::AssetRef<engine::AudioClip>("truck/engine.wav", nullptr);
   }
 
   CarCollectTriggerModule& Collect(const std::string& name, engine::GameObject& object) {
@@ -169,6 +195,7 @@ class TruckTestBase : public StackTestBase {
   PlayerProgress* ring = nullptr;
   TouchController* touch = nullptr;
   bool allowAutoMove = true;
+  PlayerSkinsSO* skins = nullptr;  // a catalogue: the skin is loaded at start-up
   std::vector<std::string> truckLog;
 };
 
