@@ -10,7 +10,7 @@
 #include "apps/play/GameRun.h"
 #include "engine/data/SceneManager.h"
 #include "engine/window/WindowHost.h"
-#include "game/truck/DriveFixture.h"
+#include "game/truck/PlayerController.h"
 
 namespace towline::app {
 namespace {
@@ -28,7 +28,7 @@ class MouseDriveTest : public ::testing::Test {
     ASSERT_TRUE(run->Prepare(true, error)) << error;
     ASSERT_FALSE(run->IsHeadless()) << "no window";
     run->context().app().vSyncCount = 0;
-    fixture = run->context().FindObjectOfType<DriveFixture>(true);
+    fixture = run->context().FindObjectOfType<PlayerController>(true);
     ASSERT_NE(fixture, nullptr);
   }
 
@@ -51,7 +51,7 @@ class MouseDriveTest : public ::testing::Test {
   }
 
   std::unique_ptr<GameRun> run;
-  DriveFixture* fixture = nullptr;
+  PlayerController* fixture = nullptr;
 };
 
 TEST_F(MouseDriveTest, TheTruckDrivesWhileTheLeftButtonIsHeldAndBrakesWhenLetGo) {

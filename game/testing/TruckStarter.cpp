@@ -1,0 +1,35 @@
+#include "game/testing/TruckStarter.h"
+
+#include "game/foundation/TarselGameSettings.h"
+
+namespace towline {
+
+void TruckStarter::Start() {
+  TarselGameSettings::Init(Ctx());
+  PlayerController* player = truck.Get();
+  if (player == nullptr) return;
+  player->SetMaxSpeed(maxSpeed);
+  player->SetMaxCapacity(maxCapacity, false);
+  player->SetTowSpeed(towSpeed);
+  player->LoadSkin();
+  player->UpdateSkin(speedLevel, capacityLevel, offlineProfitLevel);
+  player->SetTouch(touch.Get());
+  player->Init(road.Get(), MechanicType::Core, levelRoot.Get(), 0, true);
+  player->OnLoadLevel(true);
+  for (const auto& ref : cars) {
+    CollectableCar* car = ref.Get();
+    if (car == nullptr) continue;
+    car->SetSplineForTFCalcelation(road.Get());
+    engine::Ref<CollectableCar> tapped(car);
+    car->OnClick.Add(*this, [this, tapped] {
+      if (tapped) OnClickCar(*tapped);
+    });
+  }
+}
+
+void TruckStarter::OnClickCar(CollectableCar& car) {
+  PlayerController* player = truck.Get();
+  if (player != nullptr && player->TF() <= car.TF()) player->AutoMoveToCar(car);
+}
+
+}  // namespace towline
