@@ -175,8 +175,9 @@ void PlayerController::EnterHummock(Hummock& hummock) {
     lost = stack->LosePercentFirstCarPrice(hummock.DamageCost());
   if (AnalyticsEvents* analytics = AnalyticsEvents::Instance(Ctx()))
     analytics->CrashEvent(_currentLevelNumber, std::string("front"), hummock.AnalyticsId(), lost);
+  const std::string& id = hummock.AnalyticsId();
   RunEvents::Report(*this, "obstacle",
-                    {{"kind", "bump"},
+                    {{"kind", id.empty() ? hummock.gameObject().name() : id},
                      {"effect", "price"},
                      {"value", lost},
                      {"contact", "truck_bump"},

@@ -85,7 +85,7 @@ TEST_P(TruckBumpTest, ABumpDentsTheFrontCarAndSendsTheMoneyLost) {
   EXPECT_EQ(truck->MoneyCount(), GetParam().money);
   const auto reports = run.Named("obstacle");
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].Text("kind"), "bump");
+  EXPECT_EQ(reports[0].Text("kind"), "bump1");
   EXPECT_EQ(reports[0].Text("effect"), "price");
   EXPECT_EQ(reports[0].Int("value"), GetParam().lost);
   EXPECT_EQ(reports[0].Text("contact"), "truck_bump");
