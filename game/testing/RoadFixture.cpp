@@ -6,8 +6,9 @@
 namespace towline {
 
 void RoadFixture::Start() {
+  if (PlayerController* truck = drive.Get()) WireDrive(*truck);
   if (PlayerProgress* tow = ring.Get()) {
-    engine::Ref<DriveFixture> driving = drive;
+    engine::Ref<PlayerController> driving = drive;
     tow->Init([driving] { return driving && !driving->Drive().IsMove(); });
   }
   if (TouchController* surface = touch.Get()) {
@@ -20,8 +21,24 @@ void RoadFixture::Start() {
   if (CarsStack* towed = stack.Get()) WireStack(*towed);
 }
 
+void RoadFixture::WireDrive(PlayerController& truck) {
+  SplineMoveModule& moving = truck.Drive();
+  moving.SetMaxSpeed(maxSpeed);
+  moving.SetTouch(touch.Get(), allowAutoMove, truck.joint.Get());
+  if (TouchController* surface = touch.Get()) {
+    engine::Ref<PlayerController> driving(&truck);
+    surface->OnDown.Add(*this, [driving] {
+      if (driving) driving->Drive().StartMove();
+    });
+    surface->OnUp.Add(*this, [driving] {
+      if (driving) driving->Drive().StopMove(false);
+    });
+  }
+  moving.Init(truck, road.Get());
+}
+
 void RoadFixture::WireStack(CarsStack& towed) {
-  engine::Ref<DriveFixture> driving = drive;
+  engine::Ref<PlayerController> driving = drive;
   towed.SetSettings(settings);
   towed.Init([driving] { return driving ? driving->Drive().Speed() : 0.0f; }, side.Get(),
              front.Get(), [level = levelNumber] { return level; }, false);
@@ -83,10 +100,8 @@ void RoadFixture::Press() {
 }
 
 void RoadFixture::Hook(CollectableCar& car) {
-  DriveFixture* driving = drive.Get();
-  engine::Ref<DriveFixture> source(driving);
-  car.Init(driving != nullptr ? driving->road.Get() : nullptr,
-           [source] { return source ? source->Drive().Speed() : 0.0f; });
+  engine::Ref<PlayerController> source = drive;
+  car.Init(road.Get(), [source] { return source ? source->Drive().Speed() : 0.0f; });
   car.ConnectTo(Last(), true);
   car.SetRotation(true);
   car.SetActiveSpline(true);

@@ -1,6 +1,10 @@
-// Stand-in for the truck's handling of parked cars and speed zones, until
-// the truck component takes it over; placed only in test scenes.
+// Stand-in for the truck's handling of parked cars and speed zones, beside a
+// truck component that no starter wires; placed only in test scenes.
 //
+// - At its start it wires the truck's drive as the truck would: top speed
+//   `maxSpeed`, the touch surface, `allowAutoMove` and the truck's joint,
+//   finger down to `StartMove` and finger up to `StopMove(false)`, then the
+//   per-level `Init` on `road`. The truck reports its "truck" samples.
 // - The tow ring may start a fill only while the drive is not in a driving
 //   phase.
 // - Finger up asks the ring to fill for the next car of `cars` not yet
@@ -30,7 +34,7 @@
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/CarsStack.h"
 #include "game/truck/CollectableCar.h"
-#include "game/truck/DriveFixture.h"
+#include "game/truck/PlayerController.h"
 #include "game/truck/TriggerModule.h"
 
 namespace towline {
@@ -39,8 +43,11 @@ class RoadFixture : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
 
-  engine::Ref<DriveFixture> drive;
+  engine::Ref<PlayerController> drive;
   engine::Ref<TouchController> touch;
+  engine::Ref<engine::Spline> road;
+  bool allowAutoMove = false;
+  float maxSpeed = 10.0f;
   engine::Ref<PlayerProgress> ring;
   engine::Ref<BaseTrigger> trigger;
   engine::Ref<CollectableCar> head;
@@ -65,6 +72,9 @@ class RoadFixture : public engine::Behaviour {
     Behaviour::Visit(v);
     v.Field("drive", drive);
     v.Field("touch", touch);
+    v.Field("road", road);
+    v.Field("allowAutoMove", allowAutoMove);
+    v.Field("maxSpeed", maxSpeed);
     v.Field("ring", ring);
     v.Field("trigger", trigger);
     v.Field("head", head);
@@ -80,6 +90,7 @@ class RoadFixture : public engine::Behaviour {
 
  private:
   void WireStack(CarsStack& towed);
+  void WireDrive(PlayerController& truck);
   void Lift();
   void Press();
   void Hook(CollectableCar& car);

@@ -1,7 +1,5 @@
 #include "game/truck/TruckComponents.h"
 
-#include <string_view>
-
 #include "engine/core/Operations.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
@@ -15,7 +13,6 @@
 #include "game/truck/CollectableCar.h"
 #include "game/truck/CollectebleTruck.h"
 #include "game/truck/DeformablePart.h"
-#include "game/truck/DriveFixture.h"
 #include "game/truck/LocalPress.h"
 #include "game/truck/LookAtCamera.h"
 #include "game/truck/PlayerController.h"
@@ -47,10 +44,10 @@ bool BoolOf(const Arg& a) {
   return b != nullptr && *b;
 }
 
-// The drive's operations on the component that holds it. The truck's own
-// allow and disallow (which also end a timed stop) replace the drive's.
-template <class Holder>
-void RegisterDriveOperations(engine::Operations& ops, bool ownAllows) {
+// The drive's operations on the truck. The truck's own allow, disallow (which
+// also end a timed stop) and top speed (which the engine sound shares) stand
+// for the drive's.
+void RegisterDriveOperations(engine::Operations& ops) {
   using Call = void (*)(SplineMoveModule&, const Arg&);
   const std::pair<const char*, Call> calls[] = {
       {"StartMove", [](SplineMoveModule& m, const Arg&) { m.StartMove(); }},
@@ -61,22 +58,18 @@ void RegisterDriveOperations(engine::Operations& ops, bool ownAllows) {
       {"PauseAutoMove", [](SplineMoveModule& m, const Arg&) { m.PauseAutoMove(); }},
       {"ContinueAutoMove", [](SplineMoveModule& m, const Arg&) { m.ContinueAutoMove(); }},
       {"ForceStop", [](SplineMoveModule& m, const Arg&) { m.ForceStop(); }},
-      {"DisallowMove", [](SplineMoveModule& m, const Arg&) { m.DisallowMove(); }},
-      {"AllowMove", [](SplineMoveModule& m, const Arg&) { m.AllowMove(); }},
       {"FlyAway", [](SplineMoveModule& m, const Arg&) { m.FlyAway(nullptr); }},
-      {"SetMaxSpeed", [](SplineMoveModule& m, const Arg& a) { m.SetMaxSpeed(FloatOf(a)); }},
       {"SetMaxSpeedMultiplicator",
        [](SplineMoveModule& m, const Arg& a) { m.SetMaxSpeedMultiplicator(FloatOf(a)); }},
   };
   for (const auto& [name, c] : calls) {
-    const std::string_view op = name;
-    if (ownAllows && (op == "AllowMove" || op == "DisallowMove" || op == "SetMaxSpeed")) continue;
-    ops.Register<Holder>(name, [call = c](Holder& h, const Arg& a) { call(h.Drive(), a); });
+    ops.Register<PlayerController>(
+        name, [call = c](PlayerController& t, const Arg& a) { call(t.Drive(), a); });
   }
 }
 
 void RegisterTruckOperations(engine::Operations& ops) {
-  RegisterDriveOperations<PlayerController>(ops, true);
+  RegisterDriveOperations(ops);
   ops.Register<PlayerController>("AllowMove",
                                  [](PlayerController& t, const Arg&) { t.AllowMove(); });
   ops.Register<PlayerController>("DisallowMove",
@@ -152,7 +145,6 @@ void RegisterCarOperations(engine::Operations& ops) {
 void RegisterTruckComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<WaySelectModule>("WaySelectModule");
-  registry.Register<DriveFixture>("DriveFixture");
   registry.Register<PlayerController>("PlayerController");
   RegisterCarComponents(registry);
   RegisterStackComponents(registry);
@@ -161,8 +153,6 @@ void RegisterTruckComponents(engine::Context& context) {
   auto& ops = context.Get<engine::Operations>();
   ops.Register<WaySelectModule>("SetWayIndex",
                                 [](WaySelectModule& w, const Arg& a) { w.SetWayIndex(IntOf(a)); });
-  RegisterDriveOperations<DriveFixture>(ops, false);
-  ops.Register<DriveFixture>("Init", [](DriveFixture& f, const Arg&) { f.Init(); });
   RegisterTruckOperations(ops);
   RegisterCarOperations(ops);
 }
