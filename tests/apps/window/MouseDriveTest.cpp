@@ -28,7 +28,7 @@ class MouseDriveTest : public ::testing::Test {
     ASSERT_TRUE(run->Prepare(true, error)) << error;
     ASSERT_FALSE(run->IsHeadless()) << "no window";
     run->context().app().vSyncCount = 0;
-    fixture = run->context().FindObjectOfType<PlayerController>(true);
+    fixture = run->context().FindObjectOfType<PlayerController>();
     ASSERT_NE(fixture, nullptr);
   }
 
