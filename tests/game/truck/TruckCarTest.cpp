@@ -17,6 +17,7 @@ class TruckCarTest : public testing::TruckTestBase {
     return cars.at(name)->_carIcon->_rvUnlitmitedButton->activeSelf();
   }
   std::string CounterText() const { return coreCounter->_tmpMoneyCount->text; }
+  std::string LastName() const { return truck->LastEnteredCar()->name(); }
   void Video(const std::string& name) {
     cars.at(name)->ShowRvForUnlimitedCapacity();
     host.RunUntil([&] { return !ads->RewardInProcess("reward_unlimited_capacity"); }, 30);
@@ -181,6 +182,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, TruckTapTest,
                                            TapCase{"Met", true, true, false, false},
                                            TapCase{"NotAllowed", false, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A VIP car's video ending while the stack holds more cars than its
+// capacity raises the capacity by one, with the counter.
+TEST_F(TruckCarTest, AVipCarBeyondTheCapacityRaisesItByOne) {
+  MakeTruck(false, 1);
+  Meet(Car("a", 100));
+  Fill();
+  std::vector<int> capacities;
+  for (const char* name : {"V1", "V2"}) {
+    Leave(*cars.at(LastName()));
+    Meet(Car(name, 300));
+    Fill();
+    host.RunUntil([&] { return !ads->RewardInProcess(CarsStack::kVipAd); }, 30);
+    capacities.push_back(stack->MaxCapacity());
+  }
+  EXPECT_EQ(Names(stack->CollectedCars()).size(), 3u);
+  EXPECT_EQ(capacities, (std::vector<int>{1, 2}));
+  EXPECT_EQ(CounterText(), kFull);
+}
 
 TEST_F(TruckCarTest, ACarFreedWithItsLevelLeavesNoEntryNorTarget) {
   MakeTruck();
