@@ -6,9 +6,10 @@
 
 namespace towline {
 
-// WaySelectModule, DriveFixture, the truck (PlayerController), the camera-facing counters and
-// rings, the cars with their looks and presses, the money body, the towed stack with its counter,
-// and the truck's trigger volumes.
+// WaySelectModule, the truck (PlayerController) with its drive operations,
+// the camera-facing counters and rings, the cars with their looks and
+// presses, the money body, the towed stack with its counter, the truck's
+// trigger volumes and its skins.
 void RegisterTruckComponents(engine::Context& context);
 
 }  // namespace towline
