@@ -22,6 +22,8 @@ void RoadFixture::Start() {
 }
 
 void RoadFixture::WireDrive(PlayerController& truck) {
+  // The truck's looks come with its skin.
+  if (truck._visualModule.PlayerSkins) truck.LoadSkin();
   SplineMoveModule& moving = truck.Drive();
   moving.SetMaxSpeed(maxSpeed);
   moving.SetTouch(touch.Get(), allowAutoMove, truck.joint.Get());

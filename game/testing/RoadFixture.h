@@ -1,7 +1,8 @@
 // Stand-in for the truck's handling of parked cars and speed zones, beside a
 // truck component that no starter wires; placed only in test scenes.
 //
-// - At its start it wires the truck's drive as the truck would: top speed
+// - At its start it loads the truck's skin when the truck has a catalogue,
+//   and wires the truck's drive as the truck would: top speed
 //   `maxSpeed`, the touch surface, `allowAutoMove` and the truck's joint,
 //   finger down to `StartMove` and finger up to `StopMove(false)`, then the
 //   per-level `Init` on `road`. The truck reports its "truck" samples.
