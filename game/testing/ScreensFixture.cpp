@@ -46,9 +46,9 @@ void ScreensFixture::StartLevel() {
   if (GameplayMoneyCounter* counter = mode.GetGameplayMoneyCounter()) {
     counter->SetMoneyCount(wallet, 0.0f);
   }
-  engine::Ref<DriveFixture> truck = drive;
+  engine::Ref<PlayerController> truck = drive;
   mode.StartSetProgressValue([truck] {
-    const DriveFixture* live = truck.Get();
+    const PlayerController* live = truck.Get();
     return live != nullptr ? live->Drive().TF() : 0.0f;
   });
   StartRoutine(PlayLevel());

@@ -18,7 +18,7 @@
 #include "game/interface/BaseMechanicCanvas.h"
 #include "game/interface/CanvasController.h"
 #include "game/interface/FlyMoneyAnimator.h"
-#include "game/truck/DriveFixture.h"
+#include "game/truck/PlayerController.h"
 
 namespace towline {
 
@@ -29,7 +29,7 @@ class ScreensFixture : public engine::Behaviour {
   engine::Ref<MechanicCanvas> canvas;
   engine::Ref<CanvasController> canvases;
   engine::Ref<FlyMoneyAnimator> coins;
-  engine::Ref<DriveFixture> drive;
+  engine::Ref<PlayerController> drive;
   float finishDelay = 3.0f;
   int levelMoney = 70;
   int wallet = 0;
