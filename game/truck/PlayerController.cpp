@@ -1,6 +1,7 @@
 // The truck's wiring, per-level reset, lifecycle, money and skins.
 #include "game/truck/PlayerController.h"
 
+#include <array>
 #include <limits>
 
 #include "engine/core/Context.h"
@@ -281,6 +282,16 @@ void PlayerController::DisallowMove() {
   _moveModule.DisallowMove();
 }
 
+void PlayerController::ForceStop() {
+  CancelStop();
+  _moveModule.ForceStop();
+}
+
+void PlayerController::FlyAway() {
+  CancelStop();
+  _moveModule.FlyAway({});
+}
+
 void PlayerController::GameOver(bool isWin) {
   DisallowMove();
   if (!isWin) OnLose.Invoke();
@@ -322,20 +333,25 @@ void PlayerController::UpdateSkin(int speedLevel, int capacityLevel, int offline
   _visualModule.UpdateSkin(speedLevel, capacityLevel, offlineProfitLevel);
 }
 
+std::array<PlayerController::PlacedPart, 5> PlayerController::PlacedParts() const {
+  using S = SkinSettings;
+  return {
+      {{TransformOf(_leftCollectTrigger.Get()), &S::leftCollectTriggerPosition,
+        &S::leftCollectTriggerScale},
+       {TransformOf(_rightCollectTrigger.Get()), &S::rightCollectTriggerPosition,
+        &S::rightCollectTriggerScale},
+       {TransformOf(_frontTriggerModule.Get()), &S::frontTriggerPosition, &S::frontTriggerScale},
+       {TransformOf(_sideTriggerModule.Get()), &S::sideTriggerPosition, &S::sideTriggerScale},
+       {backTrigger.Get(), &S::backTriggerPosition, &S::backTriggerScale}}};
+}
+
 void PlayerController::CaptureDefaultSettings() {
   SkinSettings& d = _defaultSettings;
-  auto capture = [](engine::Transform* t, engine::Vector3& position, engine::Vector3& scale) {
-    if (t == nullptr) return;
-    position = t->localPosition();
-    scale = t->localScale();
-  };
-  capture(TransformOf(_leftCollectTrigger.Get()), d.leftCollectTriggerPosition,
-          d.leftCollectTriggerScale);
-  capture(TransformOf(_rightCollectTrigger.Get()), d.rightCollectTriggerPosition,
-          d.rightCollectTriggerScale);
-  capture(TransformOf(_frontTriggerModule.Get()), d.frontTriggerPosition, d.frontTriggerScale);
-  capture(TransformOf(_sideTriggerModule.Get()), d.sideTriggerPosition, d.sideTriggerScale);
-  capture(backTrigger.Get(), d.backTriggerPosition, d.backTriggerScale);
+  for (const PlacedPart& part : PlacedParts()) {
+    if (part.transform == nullptr) continue;
+    d.*part.position = part.transform->localPosition();
+    d.*part.scale = part.transform->localScale();
+  }
   if (const engine::ConfigurableJoint* j = joint.Get()) d.jointAncor = j->anchor;
   if (const engine::BoxCollider* c = jointCollider.Get()) d.jointColliderCenter = c->center;
   if (const engine::Transform* p = popups.Get()) d.popupsPosition = p->localPosition();
@@ -346,14 +362,10 @@ void PlayerController::CaptureDefaultSettings() {
 void PlayerController::ApplySkinSettings(const PlayerSkin& skin) {
   if (CarsStack* stack = _carsStack.Get()) stack->SetSettings(skin.StackSettings());
   const SkinSettings s = skin.SkinSettings().Applied(_defaultSettings);
-  Place(TransformOf(_leftCollectTrigger.Get()), s.leftCollectTriggerPosition,
-        s.leftCollectTriggerScale);
-  Place(TransformOf(_rightCollectTrigger.Get()), s.rightCollectTriggerPosition,
-        s.rightCollectTriggerScale);
-  Place(TransformOf(_frontTriggerModule.Get()), s.frontTriggerPosition, s.frontTriggerScale);
-  Place(TransformOf(_sideTriggerModule.Get()), s.sideTriggerPosition, s.sideTriggerScale);
+  for (const PlacedPart& part : PlacedParts())
+    Place(part.transform, s.*part.position, s.*part.scale);
+  // The sound target goes where the side trigger goes.
   Place(soundTargetTrigger.Get(), s.sideTriggerPosition, s.sideTriggerScale);
-  Place(backTrigger.Get(), s.backTriggerPosition, s.backTriggerScale);
   if (engine::ConfigurableJoint* j = joint.Get()) j->anchor = s.jointAncor;
   if (engine::BoxCollider* c = jointCollider.Get()) c->center = s.jointColliderCenter;
   if (engine::Transform* p = popups.Get()) p->SetLocalPosition(s.popupsPosition);

@@ -26,6 +26,7 @@
 //    next such stop.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -141,6 +142,9 @@ class PlayerController : public engine::Behaviour {
   void OnLoadLevel(bool showStackCounter);
   void AllowMove() { _moveModule.AllowMove(); }
   void DisallowMove();
+  // The drive's halt and fly-back, each ending a timed stop first.
+  void ForceStop();
+  void FlyAway();
   void GameOver(bool isWin);
   void SetNewPath(engine::Spline* spline);
 
@@ -227,6 +231,13 @@ class PlayerController : public engine::Behaviour {
   void OnDriveOff();
   void OnStandstill();
   void OnAddRvCar();
+  // The parts a skin places by position and scale, with their groups.
+  struct PlacedPart {
+    engine::Transform* transform;
+    engine::Vector3 SkinSettings::*position;
+    engine::Vector3 SkinSettings::*scale;
+  };
+  std::array<PlacedPart, 5> PlacedParts() const;
   void ApplySkinSettings(const PlayerSkin& skin);
   void CaptureDefaultSettings();
   engine::Routine ReparentVisualRoutine();

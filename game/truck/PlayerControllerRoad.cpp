@@ -130,14 +130,12 @@ void PlayerController::AutoMoveToCar(CollectableCar& collectableCar) {
 
 void PlayerController::OnCrush(Obstacle&) {
   _crashSound.PlayOnce();
-  CancelStop();
-  _moveModule.FlyAway({});
+  FlyAway();
   OnTruckBump.Invoke();
 }
 
 void PlayerController::EnterTutorialCar(TutorialCar& tutorialCar) {
-  CancelStop();
-  _moveModule.ForceStop();
+  ForceStop();
   OnEnterTutorialCar.Invoke(tutorialCar);
 }
 

@@ -44,9 +44,9 @@ bool BoolOf(const Arg& a) {
   return b != nullptr && *b;
 }
 
-// The drive's operations on the truck. The truck's own allow, disallow (which
-// also end a timed stop) and top speed (which the engine sound shares) stand
-// for the drive's.
+// The drive's operations on the truck. The truck's own allow, disallow, halt
+// and fly-back (which also end a timed stop) and top speed (which the engine
+// sound shares) stand for the drive's.
 void RegisterDriveOperations(engine::Operations& ops) {
   using Call = void (*)(SplineMoveModule&, const Arg&);
   const std::pair<const char*, Call> calls[] = {
@@ -57,8 +57,6 @@ void RegisterDriveOperations(engine::Operations& ops) {
       {"StopAutoMove", [](SplineMoveModule& m, const Arg&) { m.StopAutoMove(); }},
       {"PauseAutoMove", [](SplineMoveModule& m, const Arg&) { m.PauseAutoMove(); }},
       {"ContinueAutoMove", [](SplineMoveModule& m, const Arg&) { m.ContinueAutoMove(); }},
-      {"ForceStop", [](SplineMoveModule& m, const Arg&) { m.ForceStop(); }},
-      {"FlyAway", [](SplineMoveModule& m, const Arg&) { m.FlyAway(nullptr); }},
       {"SetMaxSpeedMultiplicator",
        [](SplineMoveModule& m, const Arg& a) { m.SetMaxSpeedMultiplicator(FloatOf(a)); }},
   };
@@ -76,6 +74,9 @@ void RegisterTruckOperations(engine::Operations& ops) {
                                  [](PlayerController& t, const Arg&) { t.DisallowMove(); });
   ops.Register<PlayerController>(
       "SetMaxSpeed", [](PlayerController& t, const Arg& a) { t.SetMaxSpeed(FloatOf(a)); });
+  ops.Register<PlayerController>("ForceStop",
+                                 [](PlayerController& t, const Arg&) { t.ForceStop(); });
+  ops.Register<PlayerController>("FlyAway", [](PlayerController& t, const Arg&) { t.FlyAway(); });
   ops.Register<PlayerController>("GameOver",
                                  [](PlayerController& t, const Arg& a) { t.GameOver(BoolOf(a)); });
   ops.Register<PlayerController>("SetSkin",

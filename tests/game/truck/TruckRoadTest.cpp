@@ -132,17 +132,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, TruckStopTest,
                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TruckRoadTest, ANewStopOrACrashEndsTheTimedAllowOfTheStopBefore) {
+enum class Cut { NewStop, ForceStop, Crash, Init };
+
+struct CutCase {
+  const char* name;
+  Cut cut;
+  bool movingAt2s;  // just after the first stop's time, the finger still held
+};
+
+class TruckStopCutTest : public TruckRoadTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(TruckStopCutTest, ATimedStopsAllowDiesWithWhatTheTruckDoesNext) {
   MakeTruck();
   DriveByHand();
   truck->Stop(2.0f);
   Frames(60);
-  truck->Stop(2.0f);  // the first one's allow would come at 2 s
+  switch (GetParam().cut) {
+    case Cut::NewStop:
+      truck->Stop(2.0f);
+      break;
+    case Cut::ForceStop:
+      truck->ForceStop();
+      break;
+    case Cut::Crash:
+      truck->OnCrush(RoadObject<Obstacle>("cone", "Obstacle"));
+      break;
+    case Cut::Init:
+      truck->Init(road, MechanicType::Core, &level->transform(), 2, true);
+      break;
+  }
+  EXPECT_EQ(truck->IsStopPending(), GetParam().cut == Cut::NewStop);
   Frames(65);
-  EXPECT_FALSE(truck->IsMove());
-  Frames(60);
-  EXPECT_TRUE(truck->IsMove());
+  EXPECT_EQ(truck->IsMove(), GetParam().movingAt2s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TruckStopCutTest,
+                         ::testing::Values(CutCase{"NewStop", Cut::NewStop, false},
+                                           CutCase{"ForceStop", Cut::ForceStop, false},
+                                           CutCase{"Crash", Cut::Crash, true},
+                                           CutCase{"Init", Cut::Init, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using AdList = CallbackList<>& (*)(engine::Context&);
 
