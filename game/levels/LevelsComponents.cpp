@@ -10,15 +10,18 @@
 #include "game/levels/DynamicObstacle.h"
 #include "game/levels/GameThemeController.h"
 #include "game/levels/LiftingCrane.h"
+#include "game/levels/LocalWaypointPath.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
+#include "game/levels/PressController.h"
 #include "game/levels/RedLight.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/SwitchPathTrigger.h"
 #include "game/levels/TutorialCar.h"
+#include "game/levels/Yardstick.h"
 
 namespace towline {
 namespace {
@@ -60,6 +63,12 @@ void RegisterOperations(engine::Operations& ops) {
   ops.Register<SetTrafficLight>("EnableSecondaryRoad", [](SetTrafficLight& l, const Arg& a) {
     l.EnableSecondaryRoad(FlagOf(a));
   });
+  ops.Register<PressController>(
+      PressController::kEndPressEvent,
+      [](PressController& p, const Arg&) { p.EndPress_AnimationEventHandler(); });
+  ops.Register<PressController>(
+      PressController::kEndPressAnimationEvent,
+      [](PressController& p, const Arg&) { p.EndPressAnimation_AnimationEventHandler(); });
 }
 
 // The lights' clips switch their zone colliders.
@@ -98,6 +107,11 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<ChristmasGift>("ChristmasGift");
   registry.Register<CraneProgress>("CraneProgress");
   registry.Register<LiftingCrane>("LiftingCrane");
+  registry.Register<Yardstick>("Yardstick");
+  registry.Register<PressController>("PressController");
+  registry.Register<PressCounter>("PressCounter");
+  registry.Register<LocalWaypointPath>("LocalWaypointPath");
+  registry.Register<LocalWaypointPoint>("LocalWaypointPoint");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
