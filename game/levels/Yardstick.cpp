@@ -1,6 +1,7 @@
 #include "game/levels/Yardstick.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Math.h"
@@ -133,11 +134,18 @@ void Yardstick::MoveStackToStart(Action onArrive) {
   }
   WarnSpeed(_speedMoveStackToStart, "the line-up");
   const engine::Vector3 offset = _startStackPosition->position() - last->position();
-  for (std::size_t i = 0; i < _cars.size(); ++i) {
-    if (!_cars[i]) continue;
-    _cars[i]->MoveDirection(offset, _speedMoveStackToStart, _easeMoveStackToStart,
-                            i == 0 ? std::exchange(onArrive, {}) : Action{});
+  // Arrived once every car's move has ended: the next line-up measures from
+  // a car whose move would otherwise still take its last step.
+  auto left = std::make_shared<int>(0);
+  auto arrive = std::make_shared<Action>(std::move(onArrive));
+  for (const engine::Ref<CollectableCar>& car : _cars) {
+    if (!car || car->_carBase() == nullptr) continue;
+    ++*left;
+    car->MoveDirection(offset, _speedMoveStackToStart, _easeMoveStackToStart, [left, arrive] {
+      if (--*left == 0 && *arrive) (*arrive)();
+    });
   }
+  if (*left == 0 && *arrive) (*arrive)();
 }
 
 void Yardstick::SendNextCar() {

@@ -13,6 +13,9 @@
 //  - With the golden-crusher switch on there is no offer panel to show yet:
 //    the crusher logs one line and shows the interstitial, as with the switch
 //    off. `ApplyGoldenCrusher` is what taking the offer does.
+//  - The line has arrived when the last of its cars' moves has ended, not
+//    the first: all end in the same update, and the next step measures from
+//    the nearest car.
 //  - Every step skips a reference the scene left unset.
 //  - Each crushed car is traced ("press"), and the end of the crushing
 //    ("crush"; docs/trace.md).

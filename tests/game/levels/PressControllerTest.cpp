@@ -122,10 +122,13 @@ TEST_F(PressControllerTest, TheSoundPeriodShortensPerCrushedCarDownToItsFloor) {
     float period;
   };
   const std::vector<Case> cases = {
-      {1.0f, 0.1f, 0.5f, 0, 1.0f}, {1.0f, 0.1f, 0.5f, 3, 0.7f},  {1.0f, 0.1f, 0.5f, 9, 0.5f},
-      {1.0f, 0.0f, 0.0f, 5, 1.0f}, {1.0f, -0.5f, 0.0f, 2, 1.0f},  // a negative step never lengthens
-                                                                  // it
-      {0.5f, 0.1f, 0.8f, 0, 0.8f},                                // crossed bounds: the floor
+      {1.0f, 0.1f, 0.5f, 0, 1.0f},
+      {1.0f, 0.1f, 0.5f, 3, 0.7f},
+      {1.0f, 0.1f, 0.5f, 9, 0.5f},
+      {1.0f, 0.0f, 0.0f, 5, 1.0f},
+      {1.0f, -0.5f, 0.0f, 2, 1.0f},  // a negative step never lengthens
+                                     // it
+      {0.5f, 0.1f, 0.8f, 0, 0.8f},   // crossed bounds: the floor
   };
   for (const Case& c : cases) {
     press->FrequencyStep = c.step;

@@ -1,0 +1,152 @@
+// The crusher from the truck's arrival to its end: the start steps, the
+// line-up at the start point, nearest car first into the press at rising
+// speed, each crushed car paid in order, the counter, an empty arrival, the
+// golden crusher without its panel, and touches after the end.
+#include "game/levels/Yardstick.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/game/levels/CrusherFixture.h"
+
+namespace towline {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class YardstickTest : public testing::CrusherFixture {
+ protected:
+  YardstickTest() { Init(); }
+
+  float BodyZ(const engine::Ref<CollectableCar>& car) const {
+    return car->_carBase()->position().z;
+  }
+  // Holds the finger until the crusher ends (at most `seconds`).
+  void HoldUntilDone(double seconds = 20.0) {
+    touch->FingerDown();
+    host.RunUntil([&] { return !log.empty() && log.back().starts_with("won"); },
+                  static_cast<int>(seconds * 60));
+  }
+};
+
+TEST_F(YardstickTest, StartTakesTheCarsShowsTheScreenAndSetsTheCrusherUp) {
+  yardstick->_speedMoveStackToStart = 0.001f;  // the line-up barely moves
+  Yardstick::CarList cars = Cars({{100}, {250}});
+  yardstick->StartYardstick(cars, 0.25f);
+  EXPECT_EQ(log, Strings{"start"});
+  EXPECT_EQ(yardstick->AllCars().size(), 2u);
+  EXPECT_EQ(interstitials, 1);
+  EXPECT_TRUE(yardstick->_virtualCamera->activeSelf());
+  EXPECT_FALSE(hidden->activeSelf());
+  EXPECT_EQ(CounterText(), "2/2");
+  for (const auto& car : cars) {
+    EXPECT_EQ(car->transform().parent(), &yardstick->transform());
+    EXPECT_TRUE(car->Controller->enabled());  // still follows until spread
+  }
+  Frames(1);
+  EXPECT_TRUE(screen->gameObject().activeSelf());
+  host.RunSeconds(0.35);
+  for (const auto& car : cars) {
+    EXPECT_NEAR(car->OffsetFromConnectedCar, 1.0f, 1e-4f);
+    EXPECT_FALSE(car->Controller->enabled());
+  }
+  host.RunSeconds(0.2);
+  EXPECT_NEAR(cars.back()->_carBase()->position().y, 0.25f, 1e-3f);
+  EXPECT_NEAR(cars.front()->_carBase()->position().y, 0.0f, 1e-3f);
+}
+
+TEST_F(YardstickTest, TheLineMovesUpSoTheNearestCarWaitsAtTheStart) {
+  Yardstick::CarList cars = Cars({{1}, {2}, {3}});
+  const float gap01 = BodyZ(cars[0]) - BodyZ(cars[1]);
+  const float gap12 = BodyZ(cars[1]) - BodyZ(cars[2]);
+  yardstick->StartYardstick(cars, 0.0f);
+  host.RunSeconds(1.0);  // spread, set down, lined up; no finger yet
+  // The nearest car drove on toward the press; the next waits at the start.
+  EXPECT_EQ(yardstick->Cars().size(), 2u);
+  EXPECT_NEAR(BodyZ(cars[1]), kStartZ, 1e-3f);
+  EXPECT_NEAR(BodyZ(cars[0]) - BodyZ(cars[1]), gap01, 1e-3f);
+  EXPECT_NEAR(BodyZ(cars[2]), kPressZ, 1e-3f);
+  EXPECT_GT(gap12, 0.0f);
+}
+
+TEST_F(YardstickTest, ThreeCarsAreCrushedNearestFirstAndPaidInOrder) {
+  yardstick->_speedStepCar = 30.0f;
+  yardstick->_maxSpeedCar = 150.0f;
+  Yardstick::CarList cars = Cars({{0, true}, {100}, {250}});
+  std::vector<float> speeds;
+  yardstick->OnAddMoney.Add(
+      [this, &speeds](int) { speeds.push_back(yardstick->CurrentSpeedCars()); });
+  yardstick->StartYardstick(cars, 0.0f);
+  HoldUntilDone();
+  EXPECT_EQ(log, (Strings{"start", "paid 250", "paid 100", "paid 0", "won at 1/3"}));
+  EXPECT_EQ(trace,
+            (Strings{"press car2 250 2", "press car1 100 1", "press car0 0 0", "crush 3 350"}));
+  EXPECT_EQ(speeds, (std::vector<float>{130.0f, 150.0f, 150.0f}));
+  EXPECT_EQ(CounterText(), "0/3");
+  EXPECT_FALSE(screen->gameObject().activeSelf());
+  EXPECT_FALSE(press->IsInteract());
+  host.RunSeconds(0.6);
+  EXPECT_EQ(money->Count(), 350);
+  host.RunSeconds(2.5);
+  for (const auto& car : cars) EXPECT_FALSE(car.IsAlive());  // thrown out and gone
+}
+
+TEST_F(YardstickTest, AnEmptyArrivalLosesAtOnceWithoutScreenButWithTheInterstitial) {
+  yardstick->StartYardstick({}, 0.0f);
+  EXPECT_EQ(log, (Strings{"start", "lost at 0/0"}));
+  EXPECT_EQ(trace, Strings{"crush 0 0"});
+  EXPECT_EQ(interstitials, 1);
+  Frames(2);
+  EXPECT_FALSE(screen->gameObject().activeSelf());
+}
+
+TEST_F(YardstickTest, TheGoldenCrusherWithoutItsPanelLogsOnceAndShowsTheInterstitial) {
+  yardstick->useGoldenCrusher = true;
+  yardstick->StartYardstick(Cars({{100}}), 0.0f);
+  EXPECT_EQ(interstitials, 1);
+  EXPECT_TRUE(Logged("no offer panel"));
+  HoldUntilDone();
+  EXPECT_EQ(log, (Strings{"start", "paid 100", "won at 1/1"}));
+
+  // Switched on and nothing delivered: no offer, so no interstitial either.
+  log.clear();
+  yardstick->StartYardstick({}, 0.0f);
+  EXPECT_EQ(interstitials, 1);
+}
+
+TEST_F(YardstickTest, TakingTheGoldenCrusherDoublesEveryDeliveredPrice) {
+  Yardstick::CarList cars = Cars({{0, true}, {100}});
+  yardstick->StartYardstick(cars, 0.0f);
+  yardstick->ApplyGoldenCrusher();
+  EXPECT_EQ(cars[0]->Price(), 0);
+  EXPECT_EQ(cars[1]->Price(), 200);
+  HoldUntilDone();
+  EXPECT_EQ(log, (Strings{"start", "paid 200", "paid 0", "won at 1/2"}));
+}
+
+TEST_F(YardstickTest, ZeroSpeedsStillCrushWithAWarning) {
+  yardstick->_speedMoveStackToStart = 0.0f;
+  yardstick->_startSpeedCar = 0.0f;
+  yardstick->_maxSpeedCar = 0.0f;
+  yardstick->StartYardstick(Cars({{100}, {50}}), 0.0f);
+  HoldUntilDone();
+  EXPECT_EQ(log, (Strings{"start", "paid 50", "paid 100", "won at 1/2"}));
+  EXPECT_TRUE(Logged("has no positive speed"));
+}
+
+TEST_F(YardstickTest, ATouchAfterTheEndReachesNoPress) {
+  yardstick->StartYardstick(Cars({{100}}), 0.0f);
+  HoldUntilDone();
+  touch->FingerUp();
+  touch->FingerDown();
+  EXPECT_FALSE(press->IsInteract());
+  EXPECT_FALSE(press->IsPlayFrequentlyPressing());
+  ctx.Destroy(yardstick->gameObject());  // the level goes; the screen stays
+  Frames(1);
+  touch->FingerUp();
+  touch->FingerDown();
+  Frames(1);
+}
+
+}  // namespace
+}  // namespace towline
