@@ -10,6 +10,7 @@
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/SwitchPathTrigger.h"
 #include "game/levels/TutorialCar.h"
+#include "game/levels/Yardstick.h"
 #include "game/truck/CollectableCar.h"
 
 namespace towline {
@@ -49,12 +50,21 @@ const TriggerModule::Row TriggerModule::kEnterRows[] = {
     {"Hummock", &TriggerModule::Raise<Hummock, &TriggerModule::OnEnterHummock>},
     {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnEnterPickupNPCTrigger>},
     {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnEnterDropNPCTrigger>},
+    {"Yardstick", &TriggerModule::EnterYardstick},
 };
 
 const TriggerModule::Row TriggerModule::kExitRows[] = {
     {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnExitPickupNPCTrigger>},
     {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnExitDropNPCTrigger>},
 };
+
+void TriggerModule::EnterYardstick(engine::Collider& other) {
+  if (_isEnterYardstick) return;
+  Yardstick* yardstick = Find<Yardstick>(other);
+  if (yardstick == nullptr) return;
+  _isEnterYardstick = true;
+  OnEnterYardstick.Invoke(*yardstick);
+}
 
 void TriggerModule::ResetModule() {
   _isEnterYardstick = false;

@@ -7,8 +7,9 @@
 // obstacle crashed (re-tagged) by the first of two volumes meeting it in one
 // step is ignored by the second. A tag whose component is missing raises
 // nothing but one warning, except that "Obstacle" still gives its crash
-// point. The tags of the crusher, gift boxes, toll barriers and piles of
-// cash are ignored until those components exist; their callbacks are here.
+// point. The crusher is reported once, at its first contact, until the
+// module is reset. The tags of gift boxes, toll barriers and piles of cash
+// are ignored until those components exist; their callbacks are here.
 //
 // A parked car's component is looked up from the collider's object upwards,
 // since its "StaticCar" collider sits on a child of the car. The list of
@@ -96,6 +97,7 @@ class TriggerModule : public engine::Behaviour {
   void EnterObstacle(engine::Collider& other);
   void EnterSpeedUp(engine::Collider& other);
   void EnterStopBeforeSwitch(engine::Collider& other);
+  void EnterYardstick(engine::Collider& other);
 
   bool _isEnterYardstick = false;
   bool _isActive = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/AnimationData.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
@@ -10,12 +11,16 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/spline/SplineComponents.h"
+#include "engine/tween/TweenComponents.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
+#include "game/interface/InterfaceComponents.h"
 #include "game/levels/LevelsComponents.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
+#include "game/levels/Yardstick.h"
+#include "game/truck/TruckComponents.h"
 #include "tests/support/EngineFixture.h"
 
 namespace towline {
@@ -33,6 +38,8 @@ class RoadPrefabTest : public engine::testing::EngineFixture {
     engine::RegisterAnimAssets(assets);
     engine::RegisterUiComponents(registry);
     engine::RegisterSplineComponents(registry);
+    engine::RegisterCameraComponents(registry);
+    engine::RegisterTweenComponents(registry);
     RegisterLevelsComponents(ctx);
   }
 
@@ -121,6 +128,38 @@ TEST_F(RoadPrefabTest, TheForksStopPointFindsItsForkAndShowsTheHintAtTheFirstFor
   EXPECT_TRUE(hint.activeSelf());
   EXPECT_TRUE(stop.IsNeedStop()) << "the first fork's rules stop on either road";
   EXPECT_EQ(stop.StopTime(), 2.0f);
+}
+
+// The crusher's press animation closes at half its clip and ends at its
+// end, and stands still while no finger is held.
+TEST_F(RoadPrefabTest, TheCrusherPressesOnlyWhileHeldAndCountsDown) {
+  RegisterTruckComponents(ctx);
+  RegisterInterfaceComponents(ctx);
+  engine::GameObject* root = Place("prefabs/crusher.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->tag(), "Yardstick");
+  Yardstick& yardstick = *root->GetComponent<Yardstick>();
+  ASSERT_NE(yardstick.PlayerPath(), nullptr);
+  ASSERT_TRUE(yardstick._stackPath && yardstick._stackPath->TweenPath());
+  EXPECT_FALSE(yardstick._virtualCamera->activeSelf());
+  PressController& press = *yardstick._press;
+  ASSERT_TRUE(press._pressCounter);
+  EXPECT_GT(yardstick._speedMoveStackToStart, 0.0f);
+  EXPECT_GT(yardstick._startSpeedCar + yardstick._speedStepCar, 0.0f);
+
+  press.Init(1);
+  int closed = 0, ended = 0;
+  press.Press([&] { ++closed; }, [&] { ++ended; });
+  host.RunSeconds(3.0);
+  EXPECT_EQ(closed + ended, 0);  // no finger: the press stands still
+  press.SetMaxInteractable();
+  host.RunSeconds(0.55);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(ended, 0);
+  host.RunSeconds(0.5);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(press._pressCounter->_tmpMoneyCount->text, "0/1");
+  EXPECT_FLOAT_EQ(press.CurrentSpeed(), 1.25f);
 }
 
 }  // namespace

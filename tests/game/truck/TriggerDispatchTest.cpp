@@ -10,6 +10,7 @@
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/SwitchPathTrigger.h"
 #include "game/levels/TutorialCar.h"
+#include "game/levels/Yardstick.h"
 #include "game/truck/TriggerModule.h"
 #include "tests/game/truck/CarFixture.h"
 
@@ -52,6 +53,7 @@ class TriggerDispatchTest : public testing::CarTestBase {
     m.OnEnterDropNPCTrigger.Add([this](NPCDropTrigger&) { log.push_back("drop"); });
     m.OnExitDropNPCTrigger.Add([this](NPCDropTrigger&) { log.push_back("exit drop"); });
     m.OnExitGiftBox.Add([this] { log.push_back("exit gift box"); });
+    m.OnEnterYardstick.Add([this](Yardstick&) { log.push_back("yardstick"); });
   }
 
   // A road object tagged `tag` away from the truck; `build` adds its parts.
@@ -129,7 +131,9 @@ TEST_F(TriggerDispatchTest, EachTagRaisesItsCallbackOnEnterAndExit) {
       {"NPCPickup", With<NPCPickupTrigger>(), {"pickup"}, {"exit pickup"}, 0},
       {"NPCPickup", {}, {}, {}, 2},
       {"NPCDrop", With<NPCDropTrigger>(), {"drop"}, {"exit drop"}, 0},
-      {"Yardstick", {}, {}, {}, 0},
+      {"Yardstick", {}, {}, {}, 1},
+      {"Yardstick", With<Yardstick>(), {"yardstick"}, {}, 0},
+      {"Yardstick", With<Yardstick>(), {}, {}, 0},  // once per level
       {"GiftBox", {}, {}, {}, 0},
       {"BarrierPass", {}, {}, {}, 0},
       {"PileOfCash", {}, {}, {}, 0},
@@ -164,6 +168,17 @@ TEST_F(TriggerDispatchTest, AnInactiveModuleIsSilentAndGivesNoLateEnter) {
   EXPECT_TRUE(module->IsActive());
   EXPECT_FALSE(module->IsEnterYardstick());
   EXPECT_EQ(Enter(stop), (Strings{"pickup"}));
+}
+
+TEST_F(TriggerDispatchTest, TheCrusherIsReportedOnceUntilTheModuleIsReset) {
+  engine::GameObject& crusher = RoadObject("Yardstick", With<Yardstick>());
+  EXPECT_EQ(Enter(crusher), (Strings{"yardstick"}));
+  EXPECT_TRUE(module->IsEnterYardstick());
+  Exit(crusher);
+  EXPECT_TRUE(Enter(crusher).empty());
+  Exit(crusher);
+  module->ResetModule();
+  EXPECT_EQ(Enter(crusher), (Strings{"yardstick"}));
 }
 
 TEST_F(TriggerDispatchTest, CollectVolumesListEveryParkedCarMet) {
