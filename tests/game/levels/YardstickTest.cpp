@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/services/RemoteSettings.h"
+#include "game/foundation/GameSettings.h"
+#include "game/foundation/GameSettingsInterfaces.h"
 #include "tests/game/levels/CrusherFixture.h"
 
 namespace towline {
@@ -112,6 +117,16 @@ TEST_F(YardstickTest, TheGoldenCrusherWithoutItsPanelLogsOnceAndShowsTheIntersti
   log.clear();
   yardstick->StartYardstick({}, 0.0f);
   EXPECT_EQ(interstitials, 1);
+}
+
+TEST_F(YardstickTest, InitReadsTheGoldenCrusherSwitch) {
+  EXPECT_FALSE(yardstick->useGoldenCrusher);  // no settings: off
+  ASSERT_TRUE(InstallGameSettings(ctx));
+  nlohmann::json doc = ProjectGameSettings(*ProjectGameSettings::Current(ctx)).ToJson();
+  doc["gameplaySettings"]["goldenCrusher"] = true;
+  ASSERT_TRUE(ctx.Get<engine::RemoteSettings>().ApplyRemote(doc.dump()));
+  yardstick->Init(money, screen);
+  EXPECT_TRUE(yardstick->useGoldenCrusher);
 }
 
 TEST_F(YardstickTest, TakingTheGoldenCrusherDoublesEveryDeliveredPrice) {
