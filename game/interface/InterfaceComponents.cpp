@@ -2,6 +2,7 @@
 
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
+#include "game/interface/BarrierTriggerDialogue.h"
 #include "game/interface/BaseMechanicCanvas.h"
 #include "game/interface/BaseScreen.h"
 #include "game/interface/BonusTimer.h"
@@ -15,6 +16,7 @@
 #include "game/interface/OfflineProfit.h"
 #include "game/interface/OpenEmailButton.h"
 #include "game/interface/PanelBase.h"
+#include "game/interface/RewardPanel.h"
 #include "game/interface/SettingWindow.h"
 #include "game/interface/StartGameScreen.h"
 #include "game/interface/StartLevelProgress.h"
@@ -24,6 +26,7 @@
 #include "game/interface/TransformationIcon.h"
 #include "game/interface/Upgradable.h"
 #include "game/interface/UpgradeButton.h"
+#include "game/interface/WheelMultiplierChose.h"
 #include "game/interface/WinScreen.h"
 #include "game/interface/YardstickScreen.h"
 
@@ -57,12 +60,17 @@ void RegisterScreens(engine::ComponentRegistry& registry) {
   registry.Register<BonusWinScreen>("BonusWinScreen");
   registry.Register<MoneyShowerWinScreen>("MoneyShowerWinScreen");
   registry.Register<TutorialWinScreen>("TutorialWinScreen");
+  registry.Register<WheelMultiplierChose>("WheelMultiplierChose");
   registry.Register<FinishScreen>("FinishScreen");
   registry.Register<MechanicCanvas>("MechanicCanvas");
   registry.Register<TutorialMechanicCanvas>("TutorialMechanicCanvas");
   registry.Register<BonusMechanicCanvas>("BonusMechanicCanvas");
   registry.Register<MoneyShowerMechanicCanvas>("MoneyShowerMechanicCanvas");
   registry.Register<CanvasController>("CanvasController");
+  registry.Register<RewardPanel>("RewardPanel");
+  registry.Register<GoldenCrusherScreen>("GoldenCrusherScreen");
+  registry.Register<TryTransportRewardPanel>("TryTransportRewardPanel");
+  registry.Register<BarrierTriggerDialogue>("BarrierTriggerDialogue");
 }
 
 void RegisterScreenOperations(engine::Operations& ops) {
@@ -70,6 +78,12 @@ void RegisterScreenOperations(engine::Operations& ops) {
   ops.Register<PanelBase>("Hide", [](PanelBase& p, const engine::Argument&) { p.Hide(); });
   ops.Register<EndGameScreen>("Confirm",
                               [](EndGameScreen& s, const engine::Argument&) { s.Confirm(); });
+  ops.Register<WheelMultiplierChose>(
+      "Select", [](WheelMultiplierChose& w, const engine::Argument&) { w.Select(); });
+  ops.Register<BarrierTriggerDialogue>(
+      "PaidPass", [](BarrierTriggerDialogue& d, const engine::Argument&) { d.PaidPass(); });
+  ops.Register<BarrierTriggerDialogue>(
+      "FreePass", [](BarrierTriggerDialogue& d, const engine::Argument&) { d.FreePass(); });
   ops.Register<StartScreen>("Start_ClickHandler", [](StartScreen& s, const engine::Argument&) {
     s.Start_ClickHandler();
   });
