@@ -354,11 +354,6 @@ class Callback {
     owner_ = detail::TokenOf(&owner);
     handler_ = std::move(handler);
   }
-  // Owned by `owner` when it is not null; an empty handler clears the slot.
-  void Set(const Object* owner, Handler handler) {
-    owner_ = detail::TokenOf(owner);
-    handler_ = std::move(handler);
-  }
   void Clear() {
     owner_ = {};
     handler_ = nullptr;

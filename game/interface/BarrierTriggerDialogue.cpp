@@ -17,8 +17,8 @@ void BarrierTriggerDialogue::Show(Pass onPaidPass, Pass onFreePass, int passPric
                                   const engine::Object* owner) {
   ShowStep();
   decided_ = false;
-  _onPaidPass.Set(owner, std::move(onPaidPass));
-  _onFreePass.Set(owner, std::move(onFreePass));
+  SetHandler(_onPaidPass, std::move(onPaidPass), owner);
+  SetHandler(_onFreePass, std::move(onFreePass), owner);
   Write(_passPriceText, _passPriceTextFormat, passPrice);
   Write(_rewardSizeText, _rewardSizeTextFormat, rewardSize);
 }

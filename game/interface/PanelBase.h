@@ -6,7 +6,9 @@
 // The panel stays clickable while it hides.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/Animation.h"
@@ -67,6 +69,19 @@ class PanelBase : public engine::Behaviour {
   // The steps Show and Hide run, for subclasses that override them.
   void ShowStep();
   void HideStep();
+  // A caller's handler into a slot, owned by `owner` when it is set; an
+  // empty handler clears the slot.
+  template <class... Args>
+  static void SetHandler(engine::Callback<Args...>& slot, std::function<void(Args...)> handler,
+                         const engine::Object* owner) {
+    if (!handler) {
+      slot.Clear();
+    } else if (owner != nullptr) {
+      slot.Set(*owner, std::move(handler));
+    } else {
+      slot.Set(std::move(handler));
+    }
+  }
 
  private:
   engine::GameObject& VisualObject() const;

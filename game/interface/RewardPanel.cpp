@@ -18,9 +18,9 @@ void RewardPanel::Start() {
 
 void RewardPanel::Show(Apply onApplyReward, Deny onDenyReward, FirstMoney onEndFlyFirstMoney,
                        const engine::Object* owner) {
-  _onApply.Set(owner, std::move(onApplyReward));
-  _onDeny.Set(owner, std::move(onDenyReward));
-  _onEndFlyFirstMoney.Set(owner, std::move(onEndFlyFirstMoney));
+  SetHandler(_onApply, std::move(onApplyReward), owner);
+  SetHandler(_onDeny, std::move(onDenyReward), owner);
+  SetHandler(_onEndFlyFirstMoney, std::move(onEndFlyFirstMoney), owner);
   UpdateTexts();
   Show();
 }

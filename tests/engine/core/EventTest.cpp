@@ -140,21 +140,6 @@ TEST_F(EventTest, CallbackReplacesAndRespectsOwner) {
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(EventTest, CallbackWithAnOptionalOwner) {
-  Callback<> slot;
-  int calls = 0;
-  const Object* none = nullptr;
-  slot.Set(none, [&] { ++calls; });  // no owner: lives until replaced
-  EXPECT_TRUE(slot.Invoke());
-  auto& owner = Make().AddComponent<Listener>();
-  slot.Set(&owner, [&] { ++calls; });
-  ctx.Destroy(owner);
-  EXPECT_FALSE(slot.Invoke());
-  slot.Set(none, {});  // an empty handler leaves the slot clear
-  EXPECT_FALSE(slot.IsSet());
-  EXPECT_EQ(calls, 1);
-}
-
 TEST_F(EventTest, CallbackMayReplaceItselfWhileRunning) {
   Callback<> slot;
   std::vector<int> log;

@@ -13,6 +13,7 @@
 #include "engine/services/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "game/foundation/AdController.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/BaseMechanicCanvas.h"
@@ -41,6 +42,7 @@ class MechanicCanvasTest : public engine::testing::EngineFixture {
     surface.AddComponent<engine::Image>().color = engine::Color(1, 1, 1, 0);
     touch = &surface.AddComponent<TouchController>();
     touch->OnDown.Add([this] { ++downs; });
+    Make("ads").AddComponent<AdController>();
     engine::GameObject& overlay = Make("loading");
     loading = &overlay.AddComponent<Loading>();
     loading->_selfAnimation = &overlay.AddComponent<engine::Animation>();
@@ -215,6 +217,23 @@ TEST_F(MechanicCanvasTest, TheFinishScreenReportsWhatTheWinScreenLastHandedOver)
     EXPECT_EQ(finished.size(), 1u);
     Reset();
   }
+}
+
+TEST_F(MechanicCanvasTest, AWheelVideoHandsTheExtraToTheModeAndTheCloseReportsIt) {
+  BaseMechanicCanvas& canvas = MakeCanvas<MechanicCanvas, CoreStartScreen>();
+  engine::GameObject& wheelObject = Make("wheel", &win->transform());
+  auto& wheel = wheelObject.AddComponent<WheelMultiplierChose>();
+  wheel.Selector = &Make("needle", &wheelObject.transform()).transform();
+  wheel.Ranges = {{0.0f, 360.0f, 3.0f}};
+  win->WheelMultiplier = &wheel;
+  canvas.SetMoneyCountOnFinishScreen(500, 100);
+  std::vector<int> handed;
+  canvas.ShowFinishScreen(true, [&handed](int money) { handed.push_back(money); });
+  Frames(1);
+  wheel.Select();
+  Seconds(3.0);
+  EXPECT_EQ(handed, std::vector<int>{200});
+  EXPECT_EQ(finished, (std::vector<Finish>{{true, 200}}));
 }
 
 TEST_F(MechanicCanvasTest, EachCanvasShowsTheWalletWhereItHasADisplay) {
