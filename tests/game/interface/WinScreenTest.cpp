@@ -62,6 +62,16 @@ class WinScreenTest : public engine::testing::EngineFixture {
   }
 
   void Angle(float z) { needle->SetLocalEulerAngles({0.0f, 0.0f, z}); }
+  // A shown screen for a wallet of 500 after a level of 100, its needle
+  // followed for a frame at `z`.
+  WinScreen& ShownWithNeedleAt(float z, bool withCoins = true) {
+    WinScreen& screen = MakeScreen(true, withCoins);
+    screen.SetActive(true);
+    screen.SetMoneyCount(500, 100);
+    Angle(z);
+    Frames(1);
+    return screen;
+  }
   engine::Ads& backend() { return ctx.Get<engine::Ads>(); }
   // The placements whose results came since the mark, in order.
   Strings Placements() {
@@ -108,6 +118,7 @@ TEST_F(WinScreenTest, TheFirstSectorHoldingTheNeedleSetsTheMultiplier) {
       {-60.0f, 2.0f, 200},  // reads 300
       {90.0f, 2.0f, 200},   // a gap keeps the last multiplier
   };
+  RunEventLog events(ctx);
   WinScreen& screen = MakeScreen();
   screen.SetMoneyCount(1100, 100);
   EXPECT_EQ(gained->text, "100");
@@ -128,6 +139,10 @@ TEST_F(WinScreenTest, TheFirstSectorHoldingTheNeedleSetsTheMultiplier) {
     Frames(1);
     EXPECT_FLOAT_EQ(wheel->CurrentMultiplier, c.multiplier);
   }
+  const std::vector<RunEventLog::Entry> stops = events.Named("wheel");
+  ASSERT_EQ(stops.size(), cases.size());
+  EXPECT_EQ(stops.back().Int("money"), 200);
+  EXPECT_DOUBLE_EQ(stops.back().Number("multiplier"), 2.0);
 }
 
 TEST(MultiplierSelectionRangeTest, BothEndsBelongToTheSector) {
@@ -164,15 +179,11 @@ TEST_F(WinScreenTest, MultipliedMoneyIsASinglePrecisionProductTruncatedAndClampe
 }
 
 TEST_F(WinScreenTest, ANeedleInNoSectorBeforeAnyMatchOffersNothing) {
-  WinScreen& screen = MakeScreen();
-  screen.SetMoneyCount(600, 100);
-  screen.SetActive(true);
-  Angle(90.0f);
-  Frames(1);
+  ShownWithNeedleAt(90.0f);
   wheel->Select();
   Frames(6);
   EXPECT_EQ(handed, Ints{0});  // the video finished for an extra of 0
-  EXPECT_EQ(total->text, "600");
+  EXPECT_EQ(total->text, "500");
 }
 
 TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
@@ -196,11 +207,7 @@ TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
     const Case& c = cases[i];
     SCOPED_TRACE(i);
     backend().Script(WinScreen::kMultiplierAd, c.outcome);
-    WinScreen& screen = MakeScreen();
-    screen.SetActive(true);
-    screen.SetMoneyCount(500, 100);
-    Angle(10.0f);  // x3: 300, an extra of 200
-    Frames(1);
+    WinScreen& screen = ShownWithNeedleAt(10.0f);  // x3: 300, an extra of 200
     if (c.before == Before::Offline) ctx.Get<engine::Platform>().SetOffline(true);
     if (c.before == Before::Confirmed) screen.Confirm();
     wheel->Select();
@@ -216,11 +223,7 @@ TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
 }
 
 TEST_F(WinScreenTest, AFinishedVideoFliesTheMultipliedMoneyAndCountsTheExtraFromTheLanding) {
-  WinScreen& screen = MakeScreen();
-  screen.SetActive(true);
-  screen.SetMoneyCount(500, 100);
-  Angle(10.0f);
-  Frames(1);
+  WinScreen& screen = ShownWithNeedleAt(10.0f);
   wheel->Select();
   Frames(4);  // the result comes two frames after the request
   ASSERT_EQ(handed, Ints{200});
@@ -241,11 +244,7 @@ TEST_F(WinScreenTest, AFinishedVideoFliesTheMultipliedMoneyAndCountsTheExtraFrom
 }
 
 TEST_F(WinScreenTest, WithoutCoinsTheTotalShowsTheExtraAtOnce) {
-  WinScreen& screen = MakeScreen(true, false);
-  screen.SetActive(true);
-  screen.SetMoneyCount(500, 100);
-  Angle(30.0f);  // x5: 500, an extra of 400
-  Frames(1);
+  ShownWithNeedleAt(30.0f, false);  // x5: 500, an extra of 400
   wheel->Select();
   Frames(4);
   EXPECT_EQ(handed, Ints{400});
@@ -254,11 +253,7 @@ TEST_F(WinScreenTest, WithoutCoinsTheTotalShowsTheExtraAtOnce) {
 
 TEST_F(WinScreenTest, AVideoThatFinishesAfterAConfirmPaysNothing) {
   backend().Hold(WinScreen::kMultiplierAd);
-  WinScreen& screen = MakeScreen();
-  screen.SetActive(true);
-  screen.SetMoneyCount(500, 100);
-  Angle(10.0f);
-  Frames(1);
+  WinScreen& screen = ShownWithNeedleAt(10.0f);
   wheel->Select();
   Frames(2);
   screen.Confirm();
