@@ -64,7 +64,7 @@ void ScreensFixture::EndLevel() {
   if (mode == nullptr) return;
   wallet += levelMoney;
   mode->SetMoneyCountOnFinishScreen(wallet, levelMoney);
-  mode->ShowFinishScreen(isWin, [](int) {});
+  mode->ShowFinishScreen(isWin, [this](int extra) { wallet += extra; });
   mode->SetLevelNumberOnFinishScreen(level_);
   GameplayMoneyCounter* counter = mode->GetGameplayMoneyCounter();
   FlyMoneyAnimator* animator = coins.Get();

@@ -8,7 +8,8 @@
 // once, the drive's share of the road polled); `finishDelay` seconds later
 // it hands the finish screen the wallet and the level's `levelMoney`, shows
 // it (a win or a loss), flies `levelMoney` coins to the counter and counts
-// them in when the first lands. When the finish screen has closed it hides
+// them in when the first lands; an extra won on the win screen's wheel goes
+// into its wallet. When the finish screen has closed it hides
 // the display, moves to the next level after a win and arms the start
 // screen again.
 #pragma once

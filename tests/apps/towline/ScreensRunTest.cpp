@@ -71,5 +71,31 @@ TEST(ScreensRunTest, StartWaitsForTheConnectionAndTheFinishClosesBackToTheStart)
   EXPECT_FALSE(gameplay[1]["shown"].get<bool>());
 }
 
+TEST(ScreensRunTest, TheWheelsButtonStopsTheNeedleAndAFinishedVideoClosesTheLevel) {
+  testing::BinaryRun run(TOWLINE_BINARY, "screens-wheel");
+  run.Write("script.json", R"([{"t": 1, "do": "down"}, {"t": 2, "do": "up"},
+                               {"t": 5.3, "do": "tap", "x": 540, "y": 1800},
+                               {"t": 9, "do": "quit"}])");
+  const std::string trace = (run.dir / "out.jsonl").string();
+  ASSERT_EQ(run.Run("--headless --scene screens --ads finished --script " +
+                    (run.dir / "script.json").string() + " --trace " + trace),
+            0)
+      << run.Read("err.txt");
+  testing::Records all;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
+
+  const testing::Records wheel = testing::Events(all, "wheel");
+  ASSERT_EQ(wheel.size(), 1u);
+  const double multiplier = wheel[0]["multiplier"].get<double>();
+  EXPECT_GE(multiplier, 2.0);  // the needle swings over sectors of 2 to 5
+  EXPECT_EQ(wheel[0]["money"].get<int>(), static_cast<int>(multiplier * 70.0));
+  const testing::Records finish = Screen(all, "Finish Screen");
+  ASSERT_EQ(finish.size(), 2u);
+  EXPECT_FALSE(finish[1]["shown"].get<bool>());
+  // The video's result two frames after the tap, then the closing's 2 s.
+  EXPECT_NEAR(finish[1]["t"].get<double>(), wheel[0]["t"].get<double>() + 2.0, 4.0 / 60.0);
+}
+
 }  // namespace
 }  // namespace towline::app
