@@ -77,6 +77,9 @@ void Transform::MarkDirty() {
   }
   dirty_ = true;
   inverseDirty_ = true;
+  if (watcher_ != nullptr) {
+    watcher_->OnTransformMoved(watchKey_);
+  }
   for (Transform* c : children_) {
     if (c != nullptr) {
       c->MarkDirty();

@@ -5,9 +5,16 @@
 // read recomputes it from the parent's, with the same arithmetic as an
 // uncached walk. A destroyed transform, which has left its parent's child
 // list but still reads its pose through it until the free, reads uncached.
+//
+// A transform may have one watcher, told each time its world pose goes from
+// read to stale (its own change, a parent's, a new parent). Since a stale
+// transform's children are stale too, a watcher that reads the pose after
+// each call hears of every later change, and pays nothing for a transform
+// that does not move.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +24,15 @@
 namespace engine {
 
 enum class Space { World, Self };
+
+class TransformWatcher {
+ public:
+  // `key` is the one given with the watcher.
+  virtual void OnTransformMoved(std::uint32_t key) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform final : public Component {
  public:
@@ -92,6 +108,14 @@ class Transform final : public Component {
   void LookAt(const Vector3& worldPoint, const Vector3& worldUp = math::Up());
   void LookAt(const Transform& target, const Vector3& worldUp = math::Up());
 
+  // Null stops the calls.
+  void SetWatcher(TransformWatcher* watcher, std::uint32_t key) {
+    watcher_ = watcher;
+    watchKey_ = key;
+  }
+  TransformWatcher* watcher() const { return watcher_; }
+  std::uint32_t watchKey() const { return watchKey_; }
+
  private:
   friend class Context;
   friend class GameObject;
@@ -125,6 +149,8 @@ class Transform final : public Component {
   Vector3 localScale_{1.0f};
   mutable WorldPose world_;
   mutable Matrix4 inverse_{1.0f};
+  TransformWatcher* watcher_ = nullptr;
+  std::uint32_t watchKey_ = 0;
   mutable bool dirty_ = true;
   mutable bool inverseDirty_ = true;
   bool uncached_ = false;

@@ -64,13 +64,54 @@ void PhysicsWorld::AddCollider(Collider& c) {
     slot = static_cast<std::uint32_t>(proxies_.size());
     proxies_.emplace_back();
   }
+  if (fields_.size() < proxies_.size()) fields_.resize(proxies_.size());
   Proxy& p = proxies_[slot];
   p.collider = &c;
   p.order = nextOrder_++;
+  fields_[slot] = FieldWatch{&c, ShapeKey{}};
   c.slot_ = slot;
   c.creationIndex_ = p.order;
   ++liveColliders_;
   anyDirty_ = true;
+  Watch(slot);
+  Mark(slot);
+}
+
+// The colliders of one transform form a chain from the one it tells.
+void PhysicsWorld::Watch(std::uint32_t slot) {
+  Transform& t = proxies_[slot].collider->transform();
+  if (t.watcher() == static_cast<TransformWatcher*>(this)) {
+    proxies_[slot].nextOnTransform = t.watchKey();
+  }
+  t.SetWatcher(this, slot);
+}
+
+void PhysicsWorld::Unwatch(std::uint32_t slot) {
+  Transform& t = proxies_[slot].collider->transform();
+  const std::uint32_t next = proxies_[slot].nextOnTransform;
+  if (t.watchKey() == slot) {
+    t.SetWatcher(next == kNoSlot ? nullptr : this, next);
+    return;
+  }
+  for (std::uint32_t s = t.watchKey(); s != kNoSlot; s = proxies_[s].nextOnTransform) {
+    if (proxies_[s].nextOnTransform == slot) {
+      proxies_[s].nextOnTransform = next;
+      return;
+    }
+  }
+}
+
+void PhysicsWorld::OnTransformMoved(std::uint32_t slot) {
+  for (std::uint32_t s = slot; s != kNoSlot; s = proxies_[s].nextOnTransform) {
+    Mark(s);
+  }
+}
+
+void PhysicsWorld::Mark(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
+  if (p.marked) return;
+  p.marked = true;
+  marked_.push_back(slot);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -78,7 +119,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   Invariant(p.collider == &c, "a removed collider sits in its slot");
   DropContactsOf(c.slot_);
   Unlist(c.slot_);
+  Unwatch(c.slot_);
   p = Proxy{};
+  fields_[c.slot_] = FieldWatch{};
   freeSlots_.push_back(c.slot_);
   --liveColliders_;
 }
@@ -86,6 +129,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 void PhysicsWorld::ColliderSwitchedOn(Collider& c) {
   proxies_[c.slot_].dirty = true;
   anyDirty_ = true;
+  Mark(c.slot_);
 }
 
 void PhysicsWorld::ColliderSwitchedOff(Collider& c) {
@@ -197,86 +241,113 @@ Bounds PhysicsWorld::BoundsOf(const Collider& c) const {
 
 // [SECTION] Syncing transforms into proxies and the tree
 
-// Re-reads one collider; true when its world shape changed.
-bool PhysicsWorld::RefreshProxy(Proxy& p, bool rebuildBodies) {
-  const Collider& c = *p.collider;
+PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c) {
   ShapeKey key;
   key.center = c.center;
   key.trigger = c.isTrigger;
   key.size = c.shape() == ColliderShape::Box
                  ? static_cast<const BoxCollider&>(c).size
                  : Vector3(static_cast<const SphereCollider&>(c).radius);
+  return key;
+}
 
-  // The recorded transforms are followed, not the collider's object, so an
-  // unchanged collider costs its own fields and its transforms' poses.
-  bool linksSame = p.own.transform != nullptr;
-  bool poseSame = true;
-  if (linksSame) {
-    poseSame = p.own.Holds(*p.own.transform);
-    std::size_t n = 0;
-    for (const Transform* t = p.own.transform->parent(); t != nullptr; t = t->parent(), ++n) {
-      if (n >= p.above.size() || p.above[n].transform != t) {
-        linksSame = false;
-        break;
-      }
-      poseSame = poseSame && p.above[n].Holds(*t);
-    }
-    linksSame = linksSame && n == p.above.size();
-  }
+namespace {
+bool SameShape(const WorldShape& x, const WorldShape& y) {
+  return x.center == y.center && x.axis[0] == y.axis[0] && x.axis[1] == y.axis[1] &&
+         x.axis[2] == y.axis[2] && x.half == y.half && x.radius == y.radius && x.sphere == y.sphere;
+}
+}  // namespace
 
-  if (rebuildBodies || !linksSame || (p.body != nullptr && !p.body->IsAlive()) ||
-      (p.rootBody != nullptr && !p.rootBody->IsAlive())) {
-    RigidBody* nearest = nullptr;
-    RigidBody* top = nullptr;
-    for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-      if (RigidBody* b = t->gameObject().GetComponent<RigidBody>()) {
-        if (nearest == nullptr) nearest = b;
-        top = b;
-      }
-    }
-    if (nearest != p.body || top != p.rootBody) {
-      p.body = nearest;
-      p.rootBody = top;
-      p.dirty = true;
+// Finds the nearest and topmost bodies when forced, when the parents
+// changed or when a body went.
+void PhysicsWorld::FindBodies(Proxy& p, bool force) {
+  const Collider& c = *p.collider;
+  bool linksSame = !force;
+  std::size_t n = 0;
+  for (const Transform* t = c.transform().parent(); t != nullptr; t = t->parent(), ++n) {
+    if (n >= p.above.size() || p.above[n] != t) {
+      linksSame = false;
+      break;
     }
   }
+  linksSame = linksSame && n == p.above.size();
+  if (linksSame && (p.body == nullptr || p.body->IsAlive()) &&
+      (p.rootBody == nullptr || p.rootBody->IsAlive())) {
+    return;
+  }
+  p.above.clear();
+  RigidBody* nearest = nullptr;
+  RigidBody* top = nullptr;
+  for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
+    if (t != &c.transform()) p.above.push_back(t);
+    if (RigidBody* b = t->gameObject().GetComponent<RigidBody>()) {
+      if (nearest == nullptr) nearest = b;
+      top = b;
+    }
+  }
+  if (nearest != p.body || top != p.rootBody) {
+    p.body = nearest;
+    p.rootBody = top;
+    p.dirty = true;
+  }
+}
 
-  if (linksSame && poseSame && key == p.key) {
+// Re-reads one collider; true when its world shape changed.
+bool PhysicsWorld::RefreshProxy(std::uint32_t slot, bool findBodies) {
+  Proxy& p = proxies_[slot];
+  FieldWatch& f = fields_[slot];
+  const Collider& c = *p.collider;
+  FindBodies(p, findBodies);
+  const ShapeKey key = KeyOf(c);
+  WorldShape shape;
+  ShapeOf(c, shape);
+  if (key == f.key && SameShape(shape, p.shape)) {
     return false;
   }
-  p.own = PoseLink::Of(c.transform());
-  p.above.clear();
-  for (const Transform* t = c.transform().parent(); t != nullptr; t = t->parent()) {
-    p.above.push_back(PoseLink::Of(*t));
-  }
-  p.key = key;
+  f.key = key;
   p.trigger = key.trigger;
-  ShapeOf(c, p.shape);
+  p.shape = shape;
   p.box = BoundingBoxOf(p.shape);
   return true;
 }
 
-void PhysicsWorld::Refresh(bool /*force*/) {
-  const bool rebuild = bodiesChanged_;
+// Plain fields change unseen, so every collider is asked; the read stays
+// on the collider and one compact entry.
+void PhysicsWorld::CheckFields() {
+  for (std::uint32_t slot = 0; slot < fields_.size(); ++slot) {
+    const FieldWatch& f = fields_[slot];
+    if (f.collider != nullptr && !(KeyOf(*f.collider) == f.key)) Mark(slot);
+  }
+}
+
+// A body made or removed may change which body any collider belongs to.
+void PhysicsWorld::CheckBodies() {
   for (std::uint32_t slot = 0; slot < proxies_.size(); ++slot) {
     Proxy& p = proxies_[slot];
-    if (p.collider == nullptr) continue;
+    if (p.collider == nullptr || p.treeNode == AabbTree::kNull) continue;
+    FindBodies(p, true);
+    if (p.dirty) Mark(slot);
+  }
+}
+
+void PhysicsWorld::Reread(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
+  if (p.collider == nullptr) return;
+  if (p.treeNode == AabbTree::kNull) {
     // Switching off takes a collider out of the tree at once, so only one
     // outside it that was made or switched on is asked whether it is on.
-    if (p.treeNode == AabbTree::kNull) {
-      if (!p.dirty) continue;
-      if (!On(*p.collider)) {
-        p.dirty = false;
-        continue;
-      }
+    if (!p.dirty) return;
+    if (!On(*p.collider)) {
+      p.dirty = false;
+      return;
     }
+    RefreshProxy(slot, true);
+    p.treeNode = tree_.Insert(p.box, slot, MarginOf(slot));
+    Link(slot);
+    p.dirty = true;
+  } else {
     const Vector3 before = (p.box.min + p.box.max) * 0.5f;
-    const bool changed = RefreshProxy(p, rebuild);
-    if (p.treeNode == AabbTree::kNull) {
-      p.treeNode = tree_.Insert(p.box, slot, MarginOf(slot));
-      Link(slot);
-      p.dirty = true;
-    } else if (changed) {
+    if (RefreshProxy(slot, false)) {
       const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
       if (tree_.Move(p.treeNode, p.box, MarginOf(slot), LookAhead(slot, moved))) {
         Unlink(slot);
@@ -284,11 +355,25 @@ void PhysicsWorld::Refresh(bool /*force*/) {
       }
       p.dirty = true;
     }
-    if (p.dirty && !p.listed) {
-      p.listed = true;
-      dirtySlots_.push_back(slot);
-    }
   }
+  if (p.dirty && !p.listed) {
+    p.listed = true;
+    dirtySlots_.push_back(slot);
+  }
+}
+
+void PhysicsWorld::Refresh() {
+  if (bodiesChanged_) CheckBodies();
+  CheckFields();
+  // Reading poses marks nothing, so the list stays as it is while it is read.
+  for (std::size_t i = 0; i < marked_.size(); ++i) {
+    const std::uint32_t slot = marked_[i];
+    Proxy& p = proxies_[slot];
+    if (!p.marked) continue;  // a freed slot's old entry
+    p.marked = false;
+    Reread(slot);
+  }
+  marked_.clear();
   bodiesChanged_ = false;
   anyDirty_ = false;
   syncedFrame_ = context_.time().frameCount();
@@ -337,12 +422,12 @@ void PhysicsWorld::Unlist(std::uint32_t slot) {
   p.treeNode = AabbTree::kNull;
 }
 
-void PhysicsWorld::SyncTransforms() { Refresh(true); }
+void PhysicsWorld::SyncTransforms() { Refresh(); }
 
 void PhysicsWorld::EnsureSynced() {
   if (anyDirty_ || syncedFrame_ != context_.time().frameCount() ||
       syncedStep_ != context_.time().physicsStepCount()) {
-    Refresh(false);
+    Refresh();
   }
 }
 
@@ -379,7 +464,7 @@ std::size_t PhysicsWorld::ContactCount() const {
 // Only pairs with a collider that moved, changed or was switched on since
 // the last step can start or end; the rest keep their records untouched.
 void PhysicsWorld::UpdateTriggers() {
-  Refresh(true);
+  Refresh();
   dispatch_.clear();
 
   for (std::uint32_t slot : dirtySlots_) {
@@ -517,7 +602,7 @@ void PhysicsWorld::Simulate(float dt) {
 }
 
 void PhysicsWorld::GroundBodies() {
-  Refresh(false);
+  Refresh();
   std::vector<float>& lowest = lowest_;
   lowest.assign(bodies_.size(), kInfinity);
   for (const Proxy& p : proxies_) {

@@ -49,7 +49,7 @@ struct RaycastHit {
   Transform* transform() const { return collider ? &collider->transform() : nullptr; }
 };
 
-class PhysicsWorld : public Service {
+class PhysicsWorld : public Service, private TransformWatcher {
  public:
   explicit PhysicsWorld(Context& context);
   ~PhysicsWorld() override;
@@ -106,24 +106,17 @@ class PhysicsWorld : public Service {
   void RemoveBody(RigidBody& b);
 
  private:
-  struct PoseLink {
-    const Transform* transform = nullptr;
-    Vector3 position{0.0f};
-    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 scale{1.0f};
-    static PoseLink Of(const Transform& t) {
-      return {&t, t.localPosition(), t.localRotation(), t.localScale()};
-    }
-    bool Holds(const Transform& t) const {
-      return position == t.localPosition() && rotation == t.localRotation() &&
-             scale == t.localScale();
-    }
-  };
   struct ShapeKey {
     Vector3 center{0.0f};
     Vector3 size{-1.0f};
     bool trigger = false;
     bool operator==(const ShapeKey&) const = default;
+  };
+  // A collider's plain fields as last read, apart from the proxies so that
+  // the per-step check of every collider reads little besides the collider.
+  struct FieldWatch {
+    const Collider* collider = nullptr;  // null: free slot
+    ShapeKey key;
   };
   // What the check of an unchanged collider reads comes first.
   struct Proxy {
@@ -132,12 +125,13 @@ class PhysicsWorld : public Service {
     int treeNode = AabbTree::kNull;
     bool dirty = true;    // moved, changed or switched on since the last step
     bool listed = false;  // in dirtySlots_
+    bool marked = false;  // in marked_: to be read again
     bool trigger = false;
     RigidBody* body = nullptr;      // nearest body up the parents
     RigidBody* rootBody = nullptr;  // topmost body up the parents
-    ShapeKey key;
-    PoseLink own{};               // the collider's own transform as last read
-    std::vector<PoseLink> above;  // its parents up to the root
+    // The next collider on the same transform, which tells the first one.
+    std::uint32_t nextOnTransform = 0xffffffffu;
+    std::vector<const Transform*> above;  // its parents up to the root, as last read
     // Proxies whose fattened boxes overlap this one's: the only candidates
     // for its pairs, kept up to date as boxes leave their fattened boxes.
     std::vector<std::uint32_t> partners;
@@ -158,8 +152,17 @@ class PhysicsWorld : public Service {
     bool enter;
   };
 
-  void Refresh(bool force);
-  bool RefreshProxy(Proxy& p, bool rebuildBodies);
+  void OnTransformMoved(std::uint32_t slot) override;
+  void Mark(std::uint32_t slot);
+  void Refresh();
+  void CheckFields();
+  void CheckBodies();
+  void Reread(std::uint32_t slot);
+  bool RefreshProxy(std::uint32_t slot, bool findBodies);
+  void FindBodies(Proxy& p, bool force);
+  void Watch(std::uint32_t slot);
+  void Unwatch(std::uint32_t slot);
+  static ShapeKey KeyOf(const Collider& c);
   static void ShapeOf(const Collider& c, WorldShape& shape);
   bool Counts(const Proxy& a, const Proxy& b) const;
   bool Overlap(const Proxy& a, const Proxy& b) const;
@@ -184,6 +187,10 @@ class PhysicsWorld : public Service {
 
   Context& context_;
   std::vector<Proxy> proxies_;
+  std::vector<FieldWatch> fields_;  // by slot, as proxies_
+  // Slots whose transforms moved, or that were made or switched on, since
+  // the last read: the only ones read again, besides the field check.
+  std::vector<std::uint32_t> marked_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t liveColliders_ = 0;
   std::uint64_t nextOrder_ = 0;

@@ -80,6 +80,43 @@ TEST_F(TransformTest, WorldReadsFollowEveryChangeUpTheChain) {
   }
 }
 
+class CountingWatcher : public TransformWatcher {
+ public:
+  void OnTransformMoved(std::uint32_t key) override { keys.push_back(key); }
+  std::vector<std::uint32_t> keys;
+};
+
+// A watcher that reads the pose after each call must hear of every change
+// that alters it, its own or one up the chain, and only once until read.
+TEST_F(TransformTest, WatcherHearsEachChangeAfterARead) {
+  Transform& root = Make("root").transform();
+  Transform& mid = Make("mid", &root).transform();
+  Transform& leaf = Make("leaf", &mid).transform();
+  Transform& other = Make("other").transform();
+  CountingWatcher watcher;
+  leaf.SetWatcher(&watcher, 7);
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"itself", [&] { leaf.SetLocalPosition(Vector3(1.0f, 0.0f, 0.0f)); }},
+      {"its parent", [&] { mid.SetLocalRotation(math::Euler(Vector3(0.0f, 30.0f, 0.0f))); }},
+      {"the root", [&] { root.SetLocalScale(Vector3(2.0f)); }},
+      {"a new parent", [&] { mid.SetParent(&other); }},
+      {"the new parent", [&] { other.SetPosition(Vector3(0.0f, 3.0f, 0.0f)); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    leaf.position();
+    watcher.keys.clear();
+    change();
+    root.SetLocalPosition(root.localPosition());  // unread since: no second call
+    EXPECT_EQ(watcher.keys, (std::vector<std::uint32_t>{7}));
+  }
+  leaf.SetWatcher(nullptr, 0);
+  leaf.position();
+  watcher.keys.clear();
+  leaf.SetLocalPosition(Vector3(0.0f));
+  EXPECT_TRUE(watcher.keys.empty());
+}
+
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseAndThenFollowsTheNewParent) {
   Transform& a = Make("a").transform();
   Transform& b = Make("b").transform();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -327,6 +328,83 @@ TEST_F(TriggerTest, RecordsMatchBruteForceUnderRandomMotion) {
         const bool counts = a.enabled() && b.enabled() && (a.isTrigger || b.isTrigger) &&
                             (a.attachedRigidbody() || b.attachedRigidbody());
         const float d = math::Distance(a.transform().position(), b.transform().position());
+        const bool overlapping = counts && d <= a.radius + b.radius;
+        expected += overlapping ? 1 : 0;
+        ASSERT_EQ(world().HasContact(a, b), overlapping)
+            << "frame " << frame << " " << a.name() << " " << b.name();
+      }
+    }
+    ASSERT_EQ(world().ContactCount(), expected) << "frame " << frame;
+  }
+}
+
+// Still colliders are read again only when their transforms say they moved,
+// so changes that reach them through the hierarchy (a moving or turning
+// parent, a new parent), a second collider on one object, a collider's
+// removal and plain field writes must all still show in the records.
+TEST_F(TriggerTest, RecordsFollowChangesThroughTheHierarchy) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-8.0f, 8.0f);
+  std::uniform_real_distribution<float> step(-0.6f, 0.6f);
+  std::vector<Transform*> carriers;
+  for (int i = 0; i < 4; ++i) {
+    Transform& c = Make("carrier" + std::to_string(i)).transform();
+    c.SetPosition(Vector3(pos(rng), 0.0f, 0.0f));
+    carriers.push_back(&Make("arm" + std::to_string(i), &c).transform());
+  }
+  std::vector<SphereCollider*> all;
+  std::vector<Transform*> movers;
+  for (int i = 0; i < 60; ++i) {
+    const bool child = i % 3 != 0;
+    GameObject& go = Make("o" + std::to_string(i), child ? carriers[i % 4] : nullptr);
+    go.transform().SetPosition(Vector3(pos(rng), pos(rng), 0.0f));
+    for (int k = 0; k < (i % 5 == 0 ? 2 : 1); ++k) {
+      auto& s = go.AddComponent<SphereCollider>();
+      s.radius = 0.5f + 0.3f * static_cast<float>(k + i % 4);
+      s.isTrigger = child;
+      all.push_back(&s);
+    }
+    if (!child) {
+      Body(go);
+      movers.push_back(&go.transform());
+    }
+  }
+  for (int frame = 0; frame < 60; ++frame) {
+    for (Transform* c : carriers) {
+      Transform& carrier = *c->parent();
+      if (frame % 2 == 0) carrier.Translate(Vector3(step(rng), step(rng), 0.0f), Space::World);
+      if (frame % 3 == 0) c->Rotate(Vector3(0.0f, 0.0f, 1.0f), 9.0f);
+    }
+    for (std::size_t i = 0; i < movers.size(); i += 2) {
+      movers[i]->Translate(Vector3(step(rng), step(rng), 0.0f), Space::World);
+    }
+    if (frame % 10 == 5) {
+      all[frame % all.size() + 1]->transform().SetParent(carriers[frame % 4], false);
+    }
+    if (frame == 20 || frame == 25) {
+      // The first of a pair, then the second, of two objects' colliders.
+      const std::size_t which = frame == 20 ? 0 : 1;
+      auto it = std::find_if(all.begin(), all.end(), [&](SphereCollider* s) {
+        const auto own = s->gameObject().GetComponents<SphereCollider>();
+        return own.size() == 2 && own[which] == s && s->isTrigger;
+      });
+      ASSERT_NE(it, all.end());
+      ctx.DestroyImmediate(**it);
+      all.erase(it);
+    }
+    if (frame == 30) all[4]->radius = 3.0f;
+    if (frame == 40) all[7]->center = Vector3(1.5f, 0.0f, 0.0f);
+    Frames(1);
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        SphereCollider& a = *all[i];
+        SphereCollider& b = *all[j];
+        const bool counts = (a.isTrigger || b.isTrigger) &&
+                            (a.attachedRigidbody() || b.attachedRigidbody()) &&
+                            a.attachedRigidbody() != b.attachedRigidbody();
+        const float d = math::Distance(a.transform().TransformPoint(a.center),
+                                       b.transform().TransformPoint(b.center));
         const bool overlapping = counts && d <= a.radius + b.radius;
         expected += overlapping ? 1 : 0;
         ASSERT_EQ(world().HasContact(a, b), overlapping)
