@@ -128,57 +128,59 @@ void AabbTree::RemoveLeaf(int leaf) {
 
 void AabbTree::Refit(int index) {
   while (index != kNull) {
-    index = Balance(index);
     Node& n = N(index);
-    n.height = 1 + std::max(N(n.left).height, N(n.right).height);
     n.box = Aabb::Union(N(n.left).box, N(n.right).box);
+    Rotate(index);
+    n.height = 1 + std::max(N(n.left).height, N(n.right).height);
     index = n.parent;
   }
 }
 
-// One rotation when the children's heights differ by more than one; returns
-// the node now standing at this place.
-int AabbTree::Balance(int a) {
-  if (N(a).IsLeaf() || N(a).height < 2) return a;
+void AabbTree::Replace(int parent, int child, int with) {
+  Node& p = N(parent);
+  (p.left == child ? p.left : p.right) = with;
+  N(with).parent = parent;
+}
+
+// Swaps a child of `a` with a grandchild under its other child when that
+// shrinks the other child's box: rotations chosen by surface area rather
+// than by height keep the boxes of a tree that leaves enter and leave in
+// any order tight, so queries open few branches.
+void AabbTree::Rotate(int a) {
   const int b = N(a).left;
   const int c = N(a).right;
-  const int balance = N(c).height - N(b).height;
-  if (balance > 1 || balance < -1) {
-    const bool rightHeavy = balance > 1;
-    const int up = rightHeavy ? c : b;     // the child that rises
-    const int other = rightHeavy ? b : c;  // the child that stays
-    const int f = N(up).left;
-    const int g = N(up).right;
-    N(up).left = a;
-    N(up).parent = N(a).parent;
-    N(a).parent = up;
-    if (N(up).parent == kNull) {
-      root_ = up;
-    } else if (N(N(up).parent).left == a) {
-      N(N(up).parent).left = up;
-    } else {
-      N(N(up).parent).right = up;
+  int from = kNull;   // the child of `a` that moves down
+  int under = kNull;  // the other child, whose child moves up
+  int up = kNull;
+  float best = 0.0f;
+  const auto consider = [&](int low, int side) {
+    const Node& s = N(side);
+    if (s.IsLeaf()) return;
+    const float area = s.box.Area();
+    const Aabb& lowBox = N(low).box;
+    const float swapLeft = Aabb::Union(lowBox, N(s.right).box).Area() - area;
+    const float swapRight = Aabb::Union(N(s.left).box, lowBox).Area() - area;
+    if (swapLeft < best) {
+      best = swapLeft;
+      from = low;
+      under = side;
+      up = s.left;
     }
-    // The taller grandchild stays under `up`; the shorter moves to `a`.
-    const bool fTaller = N(f).height > N(g).height;
-    const int keep = fTaller ? f : g;
-    const int move = fTaller ? g : f;
-    N(up).right = keep;
-    if (rightHeavy) {
-      N(a).right = move;
-      N(a).left = other;
-    } else {
-      N(a).left = move;
-      N(a).right = other;
+    if (swapRight < best) {
+      best = swapRight;
+      from = low;
+      under = side;
+      up = s.right;
     }
-    N(move).parent = a;
-    N(a).box = Aabb::Union(N(N(a).left).box, N(N(a).right).box);
-    N(a).height = 1 + std::max(N(N(a).left).height, N(N(a).right).height);
-    N(up).box = Aabb::Union(N(a).box, N(keep).box);
-    N(up).height = 1 + std::max(N(a).height, N(keep).height);
-    return up;
-  }
-  return a;
+  };
+  consider(b, c);
+  consider(c, b);
+  if (from == kNull) return;
+  Replace(a, from, up);
+  Replace(under, up, from);
+  Node& s = N(under);
+  s.box = Aabb::Union(N(s.left).box, N(s.right).box);
+  s.height = 1 + std::max(N(s.left).height, N(s.right).height);
 }
 
 int AabbTree::Height() const { return root_ == kNull ? 0 : nodes_[root_].height; }

@@ -129,7 +129,8 @@ class AabbTree {
   void Free(int node);
   void InsertLeaf(int leaf);
   void RemoveLeaf(int leaf);
-  int Balance(int node);
+  void Rotate(int node);
+  void Replace(int parent, int child, int with);
   void Refit(int node);
   Node& N(int i) { return nodes_[static_cast<std::size_t>(i)]; }
 
