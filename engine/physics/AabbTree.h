@@ -81,11 +81,12 @@ class AabbTree {
   }
   // Calls visit(payload) for each proxy whose fattened box the ray enters
   // within `maxDistance`; the visitor returns the distance to search up to
-  // from then on (the nearest hit so far, or the same `maxDistance`).
+  // from then on (the nearest hit so far, or the same `maxDistance`), and
+  // so does the walk.
   template <class F>
-  void RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
-                F&& visit) const {
-    if (root_ == kNull) return;
+  float RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
+                 F&& visit) const {
+    if (root_ == kNull) return maxDistance;
     const Vector3 inv(SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z));
     stack_.clear();
     stack_.push_back(root_);
@@ -100,6 +101,7 @@ class AabbTree {
         stack_.push_back(n.right);
       }
     }
+    return maxDistance;
   }
 
   int Height() const;

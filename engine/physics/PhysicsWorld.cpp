@@ -333,7 +333,23 @@ void PhysicsWorld::CheckBodies() {
 void PhysicsWorld::Reread(std::uint32_t slot) {
   Proxy& p = proxies_[slot];
   if (p.collider == nullptr) return;
-  if (p.treeNode == AabbTree::kNull) {
+  if (p.treeNode != AabbTree::kNull) {
+    const Vector3 before = (p.box.min + p.box.max) * 0.5f;
+    const bool changed = RefreshProxy(slot, false);
+    if (TreeOf(p) == p.tree) {
+      if (changed) {
+        const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
+        if (trees_[p.tree].Move(p.treeNode, p.box, MarginOf(slot), LookAhead(slot, moved))) {
+          Unlink(slot);
+          Link(slot);
+        }
+        p.dirty = true;
+      }
+      List(slot);
+      return;
+    }
+    Unlist(slot);  // it came under a body or lost one: into the other tree
+  } else {
     // Switching off takes a collider out of the tree at once, so only one
     // outside it that was made or switched on is asked whether it is on.
     if (!p.dirty) return;
@@ -342,20 +358,16 @@ void PhysicsWorld::Reread(std::uint32_t slot) {
       return;
     }
     RefreshProxy(slot, true);
-    p.treeNode = tree_.Insert(p.box, slot, MarginOf(slot));
-    Link(slot);
-    p.dirty = true;
-  } else {
-    const Vector3 before = (p.box.min + p.box.max) * 0.5f;
-    if (RefreshProxy(slot, false)) {
-      const Vector3 moved = (p.box.min + p.box.max) * 0.5f - before;
-      if (tree_.Move(p.treeNode, p.box, MarginOf(slot), LookAhead(slot, moved))) {
-        Unlink(slot);
-        Link(slot);
-      }
-      p.dirty = true;
-    }
   }
+  p.tree = TreeOf(p);
+  p.treeNode = trees_[p.tree].Insert(p.box, slot, MarginOf(slot));
+  Link(slot);
+  p.dirty = true;
+  List(slot);
+}
+
+void PhysicsWorld::List(std::uint32_t slot) {
+  Proxy& p = proxies_[slot];
   if (p.dirty && !p.listed) {
     p.listed = true;
     dirtySlots_.push_back(slot);
@@ -393,12 +405,18 @@ Vector3 PhysicsWorld::LookAhead(std::uint32_t slot, const Vector3& moved) const 
   return moved * (kFewestMovesAhead + kMovesAheadSpread * Spread(slot));
 }
 
+// Pairs of two colliders without a body never count, so a still collider
+// looks for partners among the moving ones only.
 void PhysicsWorld::Link(std::uint32_t slot) {
-  tree_.Query(tree_.FatBox(proxies_[slot].treeNode), [this, slot](std::uint32_t other) {
+  const Proxy& p = proxies_[slot];
+  const Aabb fat = trees_[p.tree].FatBox(p.treeNode);
+  const auto add = [this, slot](std::uint32_t other) {
     if (other == slot) return;
     proxies_[slot].partners.push_back(other);
     proxies_[other].partners.push_back(slot);
-  });
+  };
+  trees_[kMovingTree].Query(fat, add);
+  if (p.tree == kMovingTree) trees_[kStillTree].Query(fat, add);
 }
 
 void PhysicsWorld::Unlink(std::uint32_t slot) {
@@ -418,7 +436,7 @@ void PhysicsWorld::Unlist(std::uint32_t slot) {
   Proxy& p = proxies_[slot];
   if (p.treeNode == AabbTree::kNull) return;
   Unlink(slot);
-  tree_.Remove(p.treeNode);
+  trees_[p.tree].Remove(p.treeNode);
   p.treeNode = AabbTree::kNull;
 }
 
@@ -645,7 +663,7 @@ void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask
   float reach = maxDistance;
   // The shape is tested first: most boxes a ray passes are missed, and the
   // collider itself (switch, layer) is then never read.
-  tree_.RayQuery(ray.origin, ray.direction, maxDistance, [&](std::uint32_t slot) {
+  const auto visit = [&](std::uint32_t slot) {
     const Proxy& p = proxies_[slot];
     if (p.collider == nullptr || (p.trigger && !hitTriggers)) return reach;
     ShapeHit shapeHit;
@@ -657,7 +675,9 @@ void PhysicsWorld::CastRay(const Ray& ray, float maxDistance, unsigned layerMask
     hit.normal = shapeHit.normal;
     hit.distance = shapeHit.distance;
     return onHit(p, hit, reach);
-  });
+  };
+  const float nearer = trees_[kStillTree].RayQuery(ray.origin, ray.direction, maxDistance, visit);
+  trees_[kMovingTree].RayQuery(ray.origin, ray.direction, nearer, visit);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance,
@@ -723,13 +743,14 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   probe.shape.radius = radius;
   probe.box = BoundingBoxOf(probe.shape);
   std::vector<std::pair<std::uint64_t, Collider*>> found;
-  tree_.Query(probe.box, [&](std::uint32_t slot) {
+  const auto visit = [&](std::uint32_t slot) {
     const Proxy& p = proxies_[slot];
     if (p.collider == nullptr || !On(*p.collider)) return;
     const int layer = p.collider->layer();
     if (layer < 0 || layer >= Layers::kCount || !((1u << layer) & layerMask)) return;
     if (Overlap(probe, p)) found.emplace_back(p.order, p.collider);
-  });
+  };
+  for (const AabbTree& tree : trees_) tree.Query(probe.box, visit);
   std::sort(found.begin(), found.end());
   std::vector<Collider*> out;
   for (const auto& f : found) out.push_back(f.second);

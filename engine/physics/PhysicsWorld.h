@@ -123,9 +123,10 @@ class PhysicsWorld : public Service, private TransformWatcher {
     Collider* collider = nullptr;  // null: free slot
     std::uint64_t order = 0;
     int treeNode = AabbTree::kNull;
-    bool dirty = true;    // moved, changed or switched on since the last step
-    bool listed = false;  // in dirtySlots_
-    bool marked = false;  // in marked_: to be read again
+    std::uint8_t tree = 0;  // kStillTree or kMovingTree
+    bool dirty = true;      // moved, changed or switched on since the last step
+    bool listed = false;    // in dirtySlots_
+    bool marked = false;    // in marked_: to be read again
     bool trigger = false;
     RigidBody* body = nullptr;      // nearest body up the parents
     RigidBody* rootBody = nullptr;  // topmost body up the parents
@@ -178,6 +179,10 @@ class PhysicsWorld : public Service, private TransformWatcher {
   void NewPairsOf(std::uint32_t slot);
   Vector3 LookAhead(std::uint32_t slot, const Vector3& moved) const;
   float MarginOf(std::uint32_t slot) const;
+  static std::uint8_t TreeOf(const Proxy& p) {
+    return p.body != nullptr ? kMovingTree : kStillTree;
+  }
+  void List(std::uint32_t slot);
   void Link(std::uint32_t slot);
   void Unlink(std::uint32_t slot);
   void Unlist(std::uint32_t slot);
@@ -194,7 +199,12 @@ class PhysicsWorld : public Service, private TransformWatcher {
   std::vector<std::uint32_t> freeSlots_;
   std::size_t liveColliders_ = 0;
   std::uint64_t nextOrder_ = 0;
-  AabbTree tree_;
+  // Colliders under a body, which are expected to move, apart from the
+  // rest: refits stay in the small tree, and still colliders, which only
+  // pair with moving ones, never look among each other.
+  static constexpr std::uint8_t kStillTree = 0;
+  static constexpr std::uint8_t kMovingTree = 1;
+  AabbTree trees_[2];
   std::vector<RigidBody*> bodies_;  // null: free slot
   std::vector<std::uint32_t> freeBodySlots_;
   bool bodiesChanged_ = true;
