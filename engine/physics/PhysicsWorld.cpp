@@ -546,7 +546,11 @@ void PhysicsWorld::NewPairsOf(std::uint32_t slot) {
     Proxy& o = proxies_[other];
     if (o.dirty && o.order < p.order) continue;  // found from the other side
     // A recorded pair was just tested by EndedPairsOf.
-    if (!Counts(p, o) || FindContact(slot, other) != kNoSlot || !Overlap(p, o)) continue;
+    // The boxes first: most partners' tight boxes stay apart.
+    if (!Counts(p, o) || !p.box.Overlaps(o.box) || FindContact(slot, other) != kNoSlot ||
+        !ShapesOverlap(p.shape, o.shape)) {
+      continue;
+    }
     if (!On(*p.collider) || !On(*o.collider)) continue;  // destroyed, not yet switched off
     AddContact(slot, other);
     dispatch_.push_back(p.order < o.order ? Dispatch{p.collider, o.collider, true}

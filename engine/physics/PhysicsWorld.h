@@ -118,28 +118,28 @@ class PhysicsWorld : public Service, private TransformWatcher {
     const Collider* collider = nullptr;  // null: free slot
     ShapeKey key;
   };
-  // What the check of an unchanged collider reads comes first.
-  struct Proxy {
-    Collider* collider = nullptr;  // null: free slot
+  // What a partner's pair test reads shares the first cache line.
+  struct alignas(64) Proxy {
+    Aabb box;
     std::uint64_t order = 0;
-    int treeNode = AabbTree::kNull;
-    std::uint8_t tree = 0;  // kStillTree or kMovingTree
-    bool dirty = true;      // moved, changed or switched on since the last step
-    bool listed = false;    // in dirtySlots_
-    bool marked = false;    // in marked_: to be read again
-    bool trigger = false;
     RigidBody* body = nullptr;      // nearest body up the parents
     RigidBody* rootBody = nullptr;  // topmost body up the parents
+    Collider* collider = nullptr;   // null: free slot
+    bool dirty = true;              // moved, changed or switched on since the last step
+    bool trigger = false;
+    bool listed = false;    // in dirtySlots_
+    bool marked = false;    // in marked_: to be read again
+    std::uint8_t tree = 0;  // kStillTree or kMovingTree
+    int treeNode = AabbTree::kNull;
     // The next collider on the same transform, which tells the first one.
     std::uint32_t nextOnTransform = 0xffffffffu;
-    std::vector<const Transform*> above;  // its parents up to the root, as last read
-    // Proxies whose fattened boxes overlap this one's: the only candidates
-    // for its pairs, kept up to date as boxes leave their fattened boxes.
-    std::vector<std::uint32_t> partners;
     // Its recorded pairs, as indices into contacts_.
     std::vector<std::uint32_t> contacts;
     WorldShape shape;
-    Aabb box;
+    // Proxies whose fattened boxes overlap this one's: the only candidates
+    // for its pairs, kept up to date as boxes leave their fattened boxes.
+    std::vector<std::uint32_t> partners;
+    std::vector<const Transform*> above;  // its parents up to the root, as last read
   };
   struct Contact {
     std::uint32_t a = kNoSlot;  // slots, a created before b; kNoSlot: free
