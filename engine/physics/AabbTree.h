@@ -33,12 +33,13 @@ struct Aabb {
   static Aabb Union(const Aabb& a, const Aabb& b) {
     return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
   }
-  // Whether a ray (origin, 1/direction, with no infinite component) enters
-  // the box within [0, maxDistance].
-  // Branch free, as it runs for every node a ray walk meets.
-  bool RayHit(const Vector3& origin, const Vector3& inv, float maxDistance) const {
-    const Vector3 t1 = (min - origin) * inv;
-    const Vector3 t2 = (max - origin) * inv;
+  // Whether a ray enters the box within [0, maxDistance], given as origin
+  // times 1/direction and 1/direction (no infinite component), so each
+  // slab costs a multiply and a subtraction. Branch free, as it runs for
+  // every node a ray walk meets.
+  bool RayHit(const Vector3& originInv, const Vector3& inv, float maxDistance) const {
+    const Vector3 t1 = min * inv - originInv;
+    const Vector3 t2 = max * inv - originInv;
     const Vector3 near = glm::min(t1, t2);
     const Vector3 far = glm::max(t1, t2);
     const float lo = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
@@ -88,12 +89,13 @@ class AabbTree {
                  F&& visit) const {
     if (root_ == kNull) return maxDistance;
     const Vector3 inv(SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z));
+    const Vector3 originInv = origin * inv;
     stack_.clear();
     stack_.push_back(root_);
     while (!stack_.empty()) {
       const Node& n = nodes_[static_cast<std::size_t>(stack_.back())];
       stack_.pop_back();
-      if (!n.box.RayHit(origin, inv, maxDistance)) continue;
+      if (!n.box.RayHit(originInv, inv, maxDistance)) continue;
       if (n.IsLeaf()) {
         maxDistance = visit(n.payload);
       } else {
