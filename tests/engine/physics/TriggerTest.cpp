@@ -8,7 +8,30 @@ namespace {
 
 using testing::Journal;
 
-class TriggerTest : public testing::PhysicsFixture {};
+class TriggerTest : public testing::PhysicsFixture {
+ protected:
+  // The recorded pairs must be the brute-force set of counting overlaps of
+  // the spheres (unscaled, so a sphere's reach is its radius).
+  void ExpectBruteForceRecords(const std::vector<SphereCollider*>& all, int frame) {
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        SphereCollider& a = *all[i];
+        SphereCollider& b = *all[j];
+        const bool counts = a.enabled() && b.enabled() && (a.isTrigger || b.isTrigger) &&
+                            (a.attachedRigidbody() || b.attachedRigidbody()) &&
+                            a.attachedRigidbody() != b.attachedRigidbody();
+        const float d = math::Distance(a.transform().TransformPoint(a.center),
+                                       b.transform().TransformPoint(b.center));
+        const bool overlapping = counts && d <= a.radius + b.radius;
+        expected += overlapping ? 1 : 0;
+        ASSERT_EQ(world().HasContact(a, b), overlapping)
+            << "frame " << frame << " " << a.name() << " " << b.name();
+      }
+    }
+    ASSERT_EQ(world().ContactCount(), expected) << "frame " << frame;
+  }
+};
 
 // Which pairs count: a trigger on either side, a body on either side, and
 // never two colliders of one body's hierarchy.
@@ -300,7 +323,7 @@ TEST_F(TriggerTest, HandlersMayMakeDestroyAndCastDuringDispatch) {
 }
 
 // Random spheres wander about; the recorded pairs must always be the
-// brute-force set of counting overlaps.
+// brute-force set.
 TEST_F(TriggerTest, RecordsMatchBruteForceUnderRandomMotion) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-12.0f, 12.0f);
@@ -320,21 +343,7 @@ TEST_F(TriggerTest, RecordsMatchBruteForceUnderRandomMotion) {
     if (frame == 50) all[6]->SetEnabled(true);
     if (frame == 40) all[9]->isTrigger = !all[9]->isTrigger;
     Frames(1);
-    std::size_t expected = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      for (std::size_t j = i + 1; j < all.size(); ++j) {
-        SphereCollider& a = *all[i];
-        SphereCollider& b = *all[j];
-        const bool counts = a.enabled() && b.enabled() && (a.isTrigger || b.isTrigger) &&
-                            (a.attachedRigidbody() || b.attachedRigidbody());
-        const float d = math::Distance(a.transform().position(), b.transform().position());
-        const bool overlapping = counts && d <= a.radius + b.radius;
-        expected += overlapping ? 1 : 0;
-        ASSERT_EQ(world().HasContact(a, b), overlapping)
-            << "frame " << frame << " " << a.name() << " " << b.name();
-      }
-    }
-    ASSERT_EQ(world().ContactCount(), expected) << "frame " << frame;
+    ASSERT_NO_FATAL_FAILURE(ExpectBruteForceRecords(all, frame));
   }
 }
 
@@ -395,23 +404,7 @@ TEST_F(TriggerTest, RecordsFollowChangesThroughTheHierarchy) {
     if (frame == 30) all[4]->radius = 3.0f;
     if (frame == 40) all[7]->center = Vector3(1.5f, 0.0f, 0.0f);
     Frames(1);
-    std::size_t expected = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      for (std::size_t j = i + 1; j < all.size(); ++j) {
-        SphereCollider& a = *all[i];
-        SphereCollider& b = *all[j];
-        const bool counts = (a.isTrigger || b.isTrigger) &&
-                            (a.attachedRigidbody() || b.attachedRigidbody()) &&
-                            a.attachedRigidbody() != b.attachedRigidbody();
-        const float d = math::Distance(a.transform().TransformPoint(a.center),
-                                       b.transform().TransformPoint(b.center));
-        const bool overlapping = counts && d <= a.radius + b.radius;
-        expected += overlapping ? 1 : 0;
-        ASSERT_EQ(world().HasContact(a, b), overlapping)
-            << "frame " << frame << " " << a.name() << " " << b.name();
-      }
-    }
-    ASSERT_EQ(world().ContactCount(), expected) << "frame " << frame;
+    ASSERT_NO_FATAL_FAILURE(ExpectBruteForceRecords(all, frame));
   }
 }
 
