@@ -1,0 +1,824 @@
+#include "tools/levelgen/LevelGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/data/Files.h"
+#include "engine/spline/SplineSamples.h"
+
+namespace towline::levelgen {
+namespace {
+
+using engine::Vector3;
+
+// Longest span between control points, and widest turn of one span: dense
+// enough that a Catmull-Rom curve through them keeps to the laid-out road.
+constexpr float kStep = 5.0f;
+constexpr float kMaxTurn = 10.0f * engine::math::kDeg2Rad;
+// Regular points this close to a fork's point give way to it.
+constexpr float kMinGap = 1.0f;
+constexpr int kSamplesPerSegment = 16;
+constexpr float kDefaultLength = 4.0f;
+// The curve cuts bends a few millimetres short of the laid-out length; a
+// placement this little past the end is placed at the end.
+constexpr float kEndSlack = 0.05f;
+
+[[noreturn]] void Fail(const std::string& entry, const std::string& reason) {
+  throw SourceError(entry + ": " + reason);
+}
+
+std::string Key(const std::string& entry, const char* key) { return entry + "." + key; }
+std::string Index(const std::string& entry, std::size_t i) {
+  return entry + "[" + std::to_string(i) + "]";
+}
+
+// Metres for messages: at most three decimals, no trailing zeros.
+std::string Text(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", v);
+  std::string out = buffer;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
+}
+
+void CheckObject(const Json& j, const std::string& entry, std::initializer_list<const char*> keys) {
+  if (!j.is_object()) Fail(entry, "expected an object");
+  for (const auto& item : j.items()) {
+    const bool known =
+        std::any_of(keys.begin(), keys.end(), [&item](const char* k) { return item.key() == k; });
+    if (!known) Fail(Key(entry, item.key().c_str()), "unknown key");
+  }
+}
+
+const Json* Member(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
+const Json& ListAt(const Json& j, const char* key, const std::string& entry) {
+  static const Json empty = Json::array();
+  const Json* m = Member(j, key);
+  if (m == nullptr) return empty;
+  if (!m->is_array()) Fail(Key(entry, key), "expected a list");
+  return *m;
+}
+
+std::optional<double> OptionalNumber(const Json& j, const char* key, const std::string& entry) {
+  const Json* m = Member(j, key);
+  if (m == nullptr) return std::nullopt;
+  if (!m->is_number()) Fail(Key(entry, key), "expected a number");
+  const double v = m->get<double>();
+  if (!std::isfinite(v) || std::abs(v) > 1e6) Fail(Key(entry, key), "out of range");
+  return v;
+}
+
+double Number(const Json& j, const char* key, const std::string& entry) {
+  const auto v = OptionalNumber(j, key, entry);
+  if (!v) Fail(Key(entry, key), "missing");
+  return *v;
+}
+
+double Positive(const Json& j, const char* key, const std::string& entry) {
+  const double v = Number(j, key, entry);
+  if (v <= 0.0) Fail(Key(entry, key), "must be more than 0");
+  return v;
+}
+
+std::optional<std::string> OptionalString(const Json& j, const char* key,
+                                          const std::string& entry) {
+  const Json* m = Member(j, key);
+  if (m == nullptr) return std::nullopt;
+  if (!m->is_string() || m->get_ref<const std::string&>().empty())
+    Fail(Key(entry, key), "expected a text");
+  return m->get<std::string>();
+}
+
+std::string String(const Json& j, const char* key, const std::string& entry) {
+  auto v = OptionalString(j, key, entry);
+  if (!v) Fail(Key(entry, key), "missing");
+  return *v;
+}
+
+// An asset path as data names it: relative, "/"-separated, no "..".
+void CheckAsset(const std::filesystem::path& root, const std::string& path,
+                const std::string& entry, const char* what) {
+  const std::filesystem::path p(path);
+  const bool safe = !p.is_absolute() &&
+                    std::none_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
+  std::error_code ec;
+  if (!safe || !std::filesystem::is_regular_file(root / p, ec)) {
+    Fail(entry, std::string("unknown ") + what + " '" + path + "'");
+  }
+}
+
+// A prefab file holds exactly one root object.
+void CheckPrefab(const std::filesystem::path& root, const std::string& path,
+                 const std::string& entry) {
+  if (path.rfind("prefabs/", 0) != 0) Fail(entry, "unknown prefab '" + path + "'");
+  CheckAsset(root, path, entry, "prefab");
+  Json doc;
+  std::string why;
+  if (!engine::ReadJsonFile(root / path, engine::kAssetSizeLimit, doc, why)) {
+    Fail(entry, "prefab '" + path + "' does not read: " + why);
+  }
+  const Json* objects = doc.is_object() ? Member(doc, "objects") : nullptr;
+  const auto roots = objects == nullptr || !objects->is_array()
+                         ? 0
+                         : std::count_if(objects->begin(), objects->end(), [](const Json& o) {
+                             return o.is_object() && !o.contains("parent");
+                           });
+  if (roots != 1) Fail(entry, "'" + path + "' is no prefab (one root object)");
+}
+
+// ---- Layout: segments into control points ----
+
+struct Pose {
+  Vector3 position{0.0f};
+  float heading = 0.0f;  // radians about +y; 0 faces +z
+};
+
+Vector3 ForwardOf(float h) { return {std::sin(h), 0.0f, std::cos(h)}; }
+Vector3 RightOf(float h) { return {std::cos(h), 0.0f, -std::sin(h)}; }
+
+struct Segment {
+  Pose start;
+  float planLength = 0.0f;
+  float radius = 0.0f;  // 0: straight
+  float turn = 0.0f;    // +1 right, -1 left
+  float slope = 0.0f;   // rise per metre of plan
+  float from = 0.0f;    // nominal distance at the start
+  float length = 0.0f;  // nominal distance along it
+  int pieces = 1;
+
+  Pose At(float distance) const {
+    const float u = length > 0.0f ? planLength * distance / length : 0.0f;
+    Pose p;
+    if (radius == 0.0f) {
+      p.position = start.position + ForwardOf(start.heading) * u;
+      p.heading = start.heading;
+    } else {
+      const Vector3 centre = start.position + RightOf(start.heading) * (turn * radius);
+      p.heading = start.heading + turn * u / radius;
+      p.position = centre - RightOf(p.heading) * (turn * radius);
+    }
+    p.position.y = start.position.y + slope * u;
+    return p;
+  }
+};
+
+Segment ReadSegment(const Json& j, const std::string& entry, const Pose& start, float from) {
+  Segment s;
+  s.start = start;
+  s.from = from;
+  s.slope = static_cast<float>(OptionalNumber(j, "slope", entry).value_or(0.0));
+  if (std::abs(s.slope) > 1.0f) Fail(Key(entry, "slope"), "steeper than 1");
+  if (j.is_object() && j.contains("straight")) {
+    CheckObject(j, entry, {"straight", "slope"});
+    s.planLength = static_cast<float>(Positive(j, "straight", entry));
+  } else if (j.is_object() && j.contains("arc")) {
+    CheckObject(j, entry, {"arc", "radius", "side", "slope"});
+    const double angle = Positive(j, "arc", entry);
+    if (angle > 360.0) Fail(Key(entry, "arc"), "more than 360 degrees");
+    s.radius = static_cast<float>(Positive(j, "radius", entry));
+    const std::string side = String(j, "side", entry);
+    if (side != "left" && side != "right") Fail(Key(entry, "side"), "expected left or right");
+    s.turn = side == "right" ? 1.0f : -1.0f;
+    s.planLength = static_cast<float>(angle * engine::math::kDeg2Rad) * s.radius;
+    s.pieces = static_cast<int>(std::ceil(angle * engine::math::kDeg2Rad / kMaxTurn));
+  } else {
+    CheckObject(j, entry, {});
+    Fail(entry, "expected a straight or an arc");
+  }
+  s.length = s.planLength * std::sqrt(1.0f + s.slope * s.slope);
+  s.pieces = std::max(s.pieces, static_cast<int>(std::ceil(s.length / kStep)));
+  return s;
+}
+
+struct RoadPoint {
+  Vector3 position{0.0f};
+  float nominal = 0.0f;
+  bool junction = false;
+};
+
+struct Road {
+  std::string name;
+  std::string entry;
+  std::vector<Segment> segments;
+  std::vector<RoadPoint> points;
+  float nominalLength = 0.0f;
+  engine::SplineSamples samples;
+  // Output ids.
+  std::int64_t object = 0, spline = 0, firstPoint = 0;
+  std::vector<std::int64_t> pointComponents;  // per point, junction points only (else 0)
+
+  Pose PoseAt(float distance) const {
+    for (const Segment& s : segments) {
+      if (distance <= s.from + s.length) return s.At(std::max(0.0f, distance - s.from));
+    }
+    return segments.back().At(segments.back().length);
+  }
+};
+
+void LayOut(Road& road, const Json& list, const std::string& entry, Pose start) {
+  if (list.empty()) Fail(entry, "a road needs at least one segment");
+  float from = 0.0f;
+  road.points.push_back({start.position, 0.0f, false});
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Segment s = ReadSegment(list[i], Index(entry, i), start, from);
+    for (int k = 1; k <= s.pieces; ++k) {
+      const float d = s.length * static_cast<float>(k) / static_cast<float>(s.pieces);
+      road.points.push_back({s.At(d).position, from + d, false});
+    }
+    start = s.At(s.length);
+    from += s.length;
+    road.segments.push_back(s);
+  }
+  road.nominalLength = from;
+}
+
+// Makes the point at `distance` a junction point: an existing one, or one
+// inserted there with regular points too near it removed.
+void JunctionPoint(Road& road, float distance) {
+  auto& pts = road.points;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if (std::abs(pts[i].nominal - distance) < 1e-3f) {
+      pts[i].junction = true;
+      return;
+    }
+  }
+  const std::size_t last = pts.size() - 1;
+  std::vector<RoadPoint> kept;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const bool end = i == 0 || i == last;
+    if (end || pts[i].junction || std::abs(pts[i].nominal - distance) >= kMinGap) {
+      kept.push_back(pts[i]);
+    }
+  }
+  RoadPoint fork{road.PoseAt(distance).position, distance, true};
+  auto at = std::find_if(kept.begin(), kept.end(),
+                         [distance](const RoadPoint& p) { return p.nominal > distance; });
+  kept.insert(at, fork);
+  pts = std::move(kept);
+}
+
+float Round(float v, float unit) {
+  const float r = std::round(v / unit) * unit;
+  return r == 0.0f ? 0.0f : r;
+}
+
+Vector3 RoundPosition(const Vector3& p) {
+  return {Round(p.x, 1e-3f), Round(p.y, 1e-3f), Round(p.z, 1e-3f)};
+}
+
+OrderedJson Array(const Vector3& v) { return OrderedJson::array({v.x, v.y, v.z}); }
+
+void Sample(Road& road) {
+  std::vector<engine::SplineSamples::Point> points;
+  for (RoadPoint& p : road.points) {
+    p.position = RoundPosition(p.position);
+    engine::SplineSamples::Point sp;
+    sp.curve = {p.position, Vector3(0.0f), Vector3(0.0f), 0.39f, true};
+    sp.normal = {0.0f, 1.0f, 0.0f};
+    sp.size = 1.0f;
+    sp.anchor = false;
+    points.push_back(sp);
+  }
+  road.samples.Build(engine::SplineType::CatmullRom, false, kSamplesPerSegment, points);
+}
+
+// ---- The source ----
+
+struct Fork {
+  std::string entry;
+  std::size_t road = 0;    // index into roads
+  std::size_t parent = 0;  // index into roads
+  int selector = 0;
+  float at = 0.0f;
+  std::size_t point = 0;  // on the parent
+};
+
+struct Placement {
+  std::string entry;
+  std::string name;
+  std::size_t road = 0;
+  std::string side;
+  float at = 0.0f;
+  float offset = 0.0f;
+  float length = kDefaultLength;
+  float yaw = 0.0f;
+  std::string prefab;
+  const Json* overrides = nullptr;
+  std::int64_t id = 0;
+  Vector3 position{0.0f};
+  Vector3 rotation{0.0f};
+};
+
+struct Look {
+  float width = 7.0f;
+  std::string material = "drive/road_material.json";
+  std::string line;
+};
+
+class Expander {
+ public:
+  Expander(const Json& source, const std::filesystem::path& root) : source_(source), root_(root) {}
+
+  Level Run() {
+    CheckObject(source_, "level", {"road", "roads", "placements", "objects"});
+    ReadLook();
+    ReadRoads();
+    ReadPlacements();
+    CheckOverlaps();
+    return Write();
+  }
+
+ private:
+  void ReadLook() {
+    const Json* j = Member(source_, "road");
+    if (j == nullptr) return;
+    CheckObject(*j, "road", {"width", "material", "line"});
+    if (j->contains("width")) look_.width = static_cast<float>(Positive(*j, "width", "road"));
+    if (auto m = OptionalString(*j, "material", "road")) look_.material = *m;
+    if (auto m = OptionalString(*j, "line", "road")) look_.line = *m;
+    CheckAsset(root_, look_.material, "road.material", "material");
+    if (!look_.line.empty()) CheckAsset(root_, look_.line, "road.line", "material");
+  }
+
+  std::size_t RoadIndex(const std::string& name, const std::string& entry) const {
+    for (std::size_t i = 0; i < roads_.size(); ++i) {
+      if (roads_[i].name == name) return i;
+    }
+    Fail(entry, "unknown road '" + name + "'");
+  }
+
+  void ReadRoads() {
+    const Json& list = ListAt(source_, "roads", "level");
+    if (list.empty()) Fail("roads", "a level needs a road");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string entry = Index("roads", i);
+      const Json& j = list[i];
+      CheckObject(j, entry, {"name", "start", "segments", "from", "at", "selector"});
+      Road road;
+      road.entry = entry;
+      road.name = String(j, "name", entry);
+      if (std::any_of(roads_.begin(), roads_.end(),
+                      [&road](const Road& r) { return r.name == road.name; })) {
+        Fail(Key(entry, "name"), "a second road named '" + road.name + "'");
+      }
+      const Pose start = i == 0 ? ReadStart(j, entry) : ReadFork(j, entry);
+      LayOut(road, ListAt(j, "segments", entry), Key(entry, "segments"), start);
+      roads_.push_back(std::move(road));
+    }
+    JoinForks();
+    for (Road& road : roads_) Sample(road);
+  }
+
+  Pose ReadStart(const Json& j, const std::string& entry) {
+    for (const char* key : {"from", "at", "selector"}) {
+      if (j.contains(key)) Fail(Key(entry, key), "the first road starts the level, not a fork");
+    }
+    Pose pose;
+    const Json* start = Member(j, "start");
+    if (start == nullptr) return pose;
+    const std::string where = Key(entry, "start");
+    CheckObject(*start, where, {"position", "heading"});
+    if (const Json* p = Member(*start, "position")) {
+      if (!p->is_array() || p->size() != 3 ||
+          !std::all_of(p->begin(), p->end(), [](const Json& v) { return v.is_number(); })) {
+        Fail(Key(where, "position"), "expected [x, y, z]");
+      }
+      pose.position = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>()};
+    }
+    pose.heading = static_cast<float>(OptionalNumber(*start, "heading", where).value_or(0.0)) *
+                   engine::math::kDeg2Rad;
+    return pose;
+  }
+
+  Pose ReadFork(const Json& j, const std::string& entry) {
+    if (j.contains("start")) Fail(Key(entry, "start"), "a fork starts on the road it leaves");
+    Fork fork;
+    fork.entry = entry;
+    fork.road = roads_.size();
+    fork.parent = RoadIndex(String(j, "from", entry), Key(entry, "from"));
+    const Road& parent = roads_[fork.parent];
+    const double at = Number(j, "at", entry);
+    if (at <= 0.0) Fail(Key(entry, "at"), "must be more than 0");
+    if (at > parent.nominalLength + 1e-3) {
+      Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + parent.name + "' (" +
+                                 Text(Round(parent.nominalLength, 1e-3f)) + " m)");
+    }
+    const Json* sel = Member(j, "selector");
+    if (sel == nullptr || !sel->is_number_integer() || sel->get<std::int64_t>() < 0 ||
+        sel->get<std::int64_t>() > 64) {
+      Fail(Key(entry, "selector"), "expected a whole number from 0");
+    }
+    fork.selector = sel->get<int>();
+    fork.at = static_cast<float>(at);
+    forks_.push_back(fork);
+    return parent.PoseAt(fork.at);
+  }
+
+  // Gives every fork its junction point on the road it leaves, and starts
+  // the fork's own road on that very point.
+  void JoinForks() {
+    for (const Fork& f : forks_) JunctionPoint(roads_[f.parent], f.at);
+    for (Fork& f : forks_) {
+      const auto& pts = roads_[f.parent].points;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i].junction && std::abs(pts[i].nominal - f.at) < 1e-3f) f.point = i;
+      }
+      roads_[f.road].points[0].position = pts[f.point].position;
+      roads_[f.road].points[0].junction = true;
+    }
+    for (const Fork& f : forks_) {
+      int count = 0;
+      for (const Fork& g : forks_) {
+        if (g.parent != f.parent || g.point != f.point) continue;
+        ++count;
+        if (&g < &f && g.selector == f.selector) {
+          Fail(Key(f.entry, "selector"), std::to_string(f.selector) + " is taken by " + g.entry);
+        }
+      }
+      if (f.selector > count) {
+        Fail(Key(f.entry, "selector"), "a junction of " + std::to_string(count) +
+                                           " fork(s) takes selectors 0 to " +
+                                           std::to_string(count));
+      }
+    }
+  }
+
+  void ReadPlacements() {
+    const Json& list = ListAt(source_, "placements", "level");
+    std::set<std::string> names;
+    for (const Road& r : roads_) names.insert(r.name);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string entry = Index("placements", i);
+      const Json& j = list[i];
+      CheckObject(j, entry,
+                  {"at", "road", "side", "offset", "prefab", "name", "length", "yaw", "overrides"});
+      Placement p;
+      p.entry = entry;
+      p.road =
+          RoadIndex(OptionalString(j, "road", entry).value_or(roads_[0].name), Key(entry, "road"));
+      Road& road = roads_[p.road];
+      const double at = Number(j, "at", entry);
+      if (at < 0.0) Fail(Key(entry, "at"), "must be 0 or more");
+      if (at > road.samples.length() + kEndSlack) {
+        Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + road.name + "' (" +
+                                   Text(Round(road.samples.length(), 1e-3f)) + " m)");
+      }
+      p.at = std::min(static_cast<float>(at), road.samples.length());
+      p.side = String(j, "side", entry);
+      if (p.side != "left" && p.side != "right" && p.side != "centre") {
+        Fail(Key(entry, "side"), "expected left, right or centre");
+      }
+      p.offset = static_cast<float>(OptionalNumber(j, "offset", entry).value_or(0.0));
+      if (p.offset < 0.0f) Fail(Key(entry, "offset"), "must be 0 or more");
+      if (p.side == "centre" && p.offset != 0.0f) {
+        Fail(Key(entry, "offset"), "an offset needs side left or right");
+      }
+      if (j.contains("length")) p.length = static_cast<float>(Positive(j, "length", entry));
+      p.yaw = static_cast<float>(OptionalNumber(j, "yaw", entry).value_or(0.0));
+      p.prefab = String(j, "prefab", entry);
+      CheckPrefab(root_, p.prefab, Key(entry, "prefab"));
+      if (auto name = OptionalString(j, "name", entry)) {
+        if (!names.insert(*name).second) Fail(Key(entry, "name"), "'" + *name + "' is taken");
+        p.name = *name;
+        named_[*name] = placements_.size();
+      } else {
+        p.name = std::filesystem::path(p.prefab).stem().string() + " " + std::to_string(i);
+      }
+      if (const Json* o = Member(j, "overrides")) {
+        if (!o->is_array()) Fail(Key(entry, "overrides"), "expected a list");
+        p.overrides = o;
+      }
+      Place(p);
+      placements_.push_back(std::move(p));
+    }
+  }
+
+  void Place(Placement& p) {
+    Road& road = roads_[p.road];
+    int hint = -1;
+    Vector3 pos(0.0f);
+    engine::Quaternion rot = engine::math::Identity();
+    road.samples.EvaluatePose(p.at, &hint, &pos, &rot);
+    const float sign = p.side == "right" ? 1.0f : (p.side == "left" ? -1.0f : 0.0f);
+    const Vector3 right = engine::math::Rotate(rot, engine::math::Right());
+    p.position = RoundPosition(pos + right * (sign * p.offset));
+    const Vector3 e = engine::math::ToEuler(rot * engine::math::Euler(0.0f, p.yaw, 0.0f));
+    p.rotation = {Round(e.x, 0.01f), Round(e.y, 0.01f), Round(e.z, 0.01f)};
+  }
+
+  void CheckOverlaps() const {
+    std::vector<const Placement*> order;
+    for (const Placement& p : placements_) order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Placement* a, const Placement* b) {
+      if (a->road != b->road) return a->road < b->road;
+      if (a->side != b->side) return a->side < b->side;
+      return a->at - a->length * 0.5f < b->at - b->length * 0.5f;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      const Placement& a = *order[i - 1];
+      const Placement& b = *order[i];
+      if (a.road != b.road || a.side != b.side) continue;
+      if (b.at - b.length * 0.5f < a.at + a.length * 0.5f - 1e-4f) {
+        const Placement& later = &a > &b ? a : b;
+        const Placement& earlier = &a > &b ? b : a;
+        Fail(later.entry, "overlaps " + earlier.entry + " on the " + later.side + " of road '" +
+                              roads_[later.road].name + "'");
+      }
+    }
+  }
+
+  // ---- Output ----
+
+  std::int64_t NextId() { return ++lastId_; }
+
+  void ScanIds(const Json& objects) {
+    for (const Json& o : objects) {
+      if (const Json* id = Member(o, "id"); id != nullptr && id->is_number_integer())
+        lastId_ = std::max(lastId_, id->get<std::int64_t>());
+      if (const Json* list = Member(o, "components"); list != nullptr && list->is_array()) {
+        for (const Json& c : *list) {
+          if (!c.is_object()) continue;
+          if (const Json* id = Member(c, "$id"); id != nullptr && id->is_number_integer())
+            lastId_ = std::max(lastId_, id->get<std::int64_t>());
+        }
+      }
+    }
+  }
+
+  Level Write() {
+    const Json& raw = ListAt(source_, "objects", "level");
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (!raw[i].is_object()) Fail(Index("objects", i), "expected an object");
+    }
+    ScanIds(raw);
+    AssignIds();
+    Level level;
+    OrderedJson objects = OrderedJson::array();
+    for (const Road& road : roads_) WriteRoad(road, objects);
+    WriteJunctions(objects);
+    for (const Placement& p : placements_) objects.push_back(WritePlacement(p));
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      objects.push_back(Resolve(raw[i], Index("objects", i)));
+    }
+    level.scene = OrderedJson::object();
+    level.scene["objects"] = std::move(objects);
+    for (const Road& road : roads_) level.roads.push_back({road.name, road.samples.length()});
+    for (const Placement& p : placements_) {
+      level.placements.push_back({p.name, roads_[p.road].name, p.at, p.position});
+    }
+    return level;
+  }
+
+  void AssignIds() {
+    for (Road& road : roads_) {
+      road.object = NextId();
+      road.spline = NextId();
+      road.pointComponents.assign(road.points.size(), 0);
+    }
+    for (Road& road : roads_) {
+      road.firstPoint = lastId_ + 1;
+      lastId_ += static_cast<std::int64_t>(road.points.size());
+      for (std::size_t i = 0; i < road.points.size(); ++i) {
+        if (road.points[i].junction) road.pointComponents[i] = NextId();
+      }
+    }
+    for (const Fork& f : forks_) {
+      const auto key = std::make_pair(f.parent, f.point);
+      if (!junctions_.count(key)) junctions_[key] = {NextId(), {}};
+      junctions_[key].second.push_back(&f);
+    }
+    for (Placement& p : placements_) p.id = NextId();
+  }
+
+  std::int64_t ConnectionOf(std::size_t road, std::size_t point) const {
+    auto it = junctions_.find({road, point});
+    if (it != junctions_.end()) return it->second.first;
+    // A fork's own first point joins the junction it leaves from.
+    for (const Fork& f : forks_) {
+      if (f.road == road && point == 0) return junctions_.at({f.parent, f.point}).first;
+    }
+    return 0;
+  }
+
+  void WriteRoad(const Road& road, OrderedJson& objects) const {
+    const std::string title = &road == &roads_[0] ? "Road" : "Road " + road.name;
+    OrderedJson components = OrderedJson::array();
+    components.push_back(
+        {{"$type", "Spline"}, {"$id", road.spline}, {"interpolation", "CatmullRom"}});
+    components.push_back(MeshGenerator(road.spline, look_.width));
+    components.push_back({{"$type", "MeshFilter"}});
+    components.push_back({{"$type", "MeshRenderer"}, {"sharedMaterial", look_.material}});
+    components.push_back({{"$type", "SplineMeshBridge"}});
+    objects.push_back({{"id", road.object}, {"name", title}, {"components", components}});
+    for (std::size_t i = 0; i < road.points.size(); ++i) {
+      OrderedJson point = {{"$type", "SplineControlPoint"}};
+      if (const std::int64_t conn = ConnectionOf(RoadOf(road), i); conn != 0) {
+        point["$id"] = road.pointComponents[i];
+        point["connection"] = conn;
+      }
+      objects.push_back({{"id", road.firstPoint + static_cast<std::int64_t>(i)},
+                         {"parent", road.object},
+                         {"name", "Point " + std::to_string(i)},
+                         {"transform", {{"position", Array(road.points[i].position)}}},
+                         {"components", OrderedJson::array({point})}});
+    }
+    if (look_.line.empty()) return;
+    OrderedJson line = OrderedJson::array();
+    line.push_back(MeshGenerator(road.spline, 0.25f));
+    line.push_back({{"$type", "MeshFilter"}});
+    line.push_back({{"$type", "MeshRenderer"}, {"sharedMaterial", look_.line}});
+    line.push_back({{"$type", "SplineMeshBridge"}});
+    objects.push_back({{"name", title + " Line"}, {"components", line}});
+  }
+
+  std::size_t RoadOf(const Road& road) const {
+    return static_cast<std::size_t>(&road - roads_.data());
+  }
+
+  static OrderedJson MeshGenerator(std::int64_t spline, float width) {
+    return {{"$type", "SplineMeshGenerator"},
+            {"splines", OrderedJson::array({spline})},
+            {"width", width},
+            {"segmentsPerUnit", 0.2}};
+  }
+
+  void WriteJunctions(OrderedJson& objects) const {
+    int n = 0;
+    for (const auto& [key, value] : junctions_) {
+      const Road& parent = roads_[key.first];
+      std::vector<const Fork*> branches = value.second;
+      std::sort(branches.begin(), branches.end(),
+                [](const Fork* a, const Fork* b) { return a->selector < b->selector; });
+      OrderedJson points = OrderedJson::array();
+      std::size_t next = 0;
+      for (std::size_t slot = 0; slot <= branches.size(); ++slot) {
+        if (next < branches.size() && branches[next]->selector == static_cast<int>(slot)) {
+          points.push_back(roads_[branches[next]->road].pointComponents[0]);
+          ++next;
+        } else {
+          points.push_back(parent.pointComponents[key.second]);
+        }
+      }
+      objects.push_back({{"name", "Junction " + std::to_string(n++)},
+                         {"components", OrderedJson::array({{{"$type", "SplineConnection"},
+                                                             {"$id", value.first},
+                                                             {"controlPoints", points}}})}});
+    }
+  }
+
+  OrderedJson WritePlacement(const Placement& p) const {
+    OrderedJson o = {
+        {"id", p.id},
+        {"name", p.name},
+        {"prefab", p.prefab},
+        {"transform", {{"position", Array(p.position)}, {"rotation", Array(p.rotation)}}}};
+    if (p.overrides != nullptr) o["overrides"] = Resolve(*p.overrides, Key(p.entry, "overrides"));
+    return o;
+  }
+
+  // {"$ref": "name"} or {"$ref": "name/3"}: a road's spline or a placement.
+  OrderedJson Resolve(const Json& j, const std::string& entry) const {
+    if (j.is_object() && j.size() == 1 && j.contains("$ref")) return Reference(j["$ref"], entry);
+    if (j.is_object()) {
+      OrderedJson out = OrderedJson::object();
+      for (const auto& item : j.items())
+        out[item.key()] = Resolve(item.value(), Key(entry, item.key().c_str()));
+      return out;
+    }
+    if (j.is_array()) {
+      OrderedJson out = OrderedJson::array();
+      for (std::size_t i = 0; i < j.size(); ++i) out.push_back(Resolve(j[i], Index(entry, i)));
+      return out;
+    }
+    return OrderedJson::parse(j.dump());
+  }
+
+  OrderedJson Reference(const Json& ref, const std::string& entry) const {
+    if (!ref.is_string()) Fail(entry, "a reference names a road or a placement");
+    const std::string text = ref.get<std::string>();
+    const auto slash = text.find('/');
+    const std::string name = text.substr(0, slash);
+    std::int64_t id = 0;
+    for (const Road& r : roads_) {
+      if (r.name == name) id = r.spline;
+    }
+    if (auto it = named_.find(name); it != named_.end()) id = placements_[it->second].id;
+    if (id == 0) Fail(entry, "no road or placement named '" + name + "'");
+    if (slash == std::string::npos) return id;
+    return std::to_string(id) + text.substr(slash);
+  }
+
+  const Json& source_;
+  std::filesystem::path root_;
+  Look look_;
+  std::vector<Road> roads_;
+  std::vector<Fork> forks_;
+  std::vector<Placement> placements_;
+  std::map<std::string, std::size_t> named_;
+  std::map<std::pair<std::size_t, std::size_t>, std::pair<std::int64_t, std::vector<const Fork*>>>
+      junctions_;
+  std::int64_t lastId_ = 0;
+};
+
+}  // namespace
+
+Level Expand(const Json& source, const std::filesystem::path& assetRoot) {
+  return Expander(source, assetRoot).Run();
+}
+
+std::string SceneText(const OrderedJson& scene) {
+  std::string out = "{\"objects\": [\n";
+  const OrderedJson& objects = scene.at("objects");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    out += "  " + objects[i].dump();
+    out += i + 1 < objects.size() ? ",\n" : "\n";
+  }
+  out += "]}\n";
+  return out;
+}
+
+namespace {
+
+std::string Display(const std::filesystem::path& root, const std::string& relative) {
+  std::string name = root.lexically_normal().filename().string();
+  if (name.empty()) name = root.lexically_normal().parent_path().filename().string();
+  return name + "/" + relative;
+}
+
+std::vector<std::string> JsonFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return names;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".json") names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The scene text of one source, or a fault.
+bool ExpandFile(const std::filesystem::path& root, const std::string& name, std::string& text,
+                std::string& fault) {
+  const std::string file = Display(root, "levels-src/" + name);
+  Json source;
+  std::string why;
+  if (!engine::ReadJsonFile(root / "levels-src" / name, engine::kDocumentSizeLimit, source, why)) {
+    fault = file + ": " + why;
+    return false;
+  }
+  try {
+    text = SceneText(Expand(source, root).scene);
+  } catch (const SourceError& e) {
+    fault = file + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GenerateAll(const std::filesystem::path& root, bool check, std::vector<std::string>& faults) {
+  const std::size_t before = faults.size();
+  const auto sources = JsonFiles(root / "levels-src");
+  for (const std::string& name : sources) {
+    std::string text;
+    std::string fault;
+    if (!ExpandFile(root, name, text, fault)) {
+      faults.push_back(fault);
+      continue;
+    }
+    const auto target = root / "levels" / name;
+    const std::string file = Display(root, "levels/" + name);
+    std::string old;
+    std::string why;
+    const bool have = engine::ReadFileText(target, engine::kAssetSizeLimit, old, why);
+    if (check) {
+      if (!have)
+        faults.push_back(file + ": level: missing; run levelgen");
+      else if (old != text)
+        faults.push_back(file + ": level: differs from its source; run levelgen");
+      continue;
+    }
+    if (have && old == text) continue;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (!engine::WriteFileReplacing(target, text, why)) faults.push_back(file + ": level: " + why);
+  }
+  for (const std::string& name : JsonFiles(root / "levels")) {
+    if (!std::binary_search(sources.begin(), sources.end(), name)) {
+      faults.push_back(Display(root, "levels/" + name) + ": level: no source in levels-src");
+    }
+  }
+  return faults.size() == before;
+}
+
+}  // namespace towline::levelgen
