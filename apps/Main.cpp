@@ -11,6 +11,7 @@
 #include "engine/core/StopSignal.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/window/WindowHost.h"
+#include "game/DataCheck.h"
 
 namespace {
 
@@ -37,6 +38,18 @@ void SayHowItRuns(const towline::app::GameRun& run) {
   }
 }
 
+// The game's data check, in a context of its own with the log kept off the
+// terminal: the one line that matters is the fault.
+int CheckData() {
+  engine::Context context;
+  context.log().SetStderr(false);
+  context.log().SetCapture(true);
+  const std::string fault = towline::CheckGameData(context);
+  if (!fault.empty()) return Fail(fault);
+  std::puts("towline: the data check found no fault");
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   towline::app::UseTowlineAssets();
@@ -47,6 +60,7 @@ int Run(int argc, char** argv) {
     std::fputs(towline::app::UsageText().c_str(), stdout);
     return 0;
   }
+  if (options.checkData) return CheckData();
   if (!options.dataDir.empty()) {
     const std::string why = engine::DataDirectoryProblem(options.dataDir);
     if (!why.empty()) return Fail("--data-dir " + why);

@@ -125,6 +125,7 @@ const std::vector<Rule>& Rules() {
         {"-h", false, Flag(&Options::help)},
         {"--headless", false, Flag(&Options::headless)},
         {"--fps-unlimited", false, Flag(&Options::fpsUnlimited)},
+        {"--check-data", false, Flag(&Options::checkData)},
         {"--script", true, Text(&Options::script)},
         {"--trace", true, Text(&Options::trace)},
         {"--screenshot", true, Text(&Options::screenshot)},
@@ -216,6 +217,9 @@ none of --seconds, --frames or --script it plays a short demonstration
 
 Options (a value follows its option or comes after '=': --frames=30):
   -h, --help                 show this text
+  --check-data               check every scene, prefab, asset and string the
+                             game ships and end: status 0, or the first
+                             fault as "towline: <file>: <path>: <reason>"
   --headless                 run without a window (default: a window when
                              there is a display)
   --script FILE              replay an input script (default: none), a JSON

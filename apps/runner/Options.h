@@ -24,6 +24,8 @@ struct Options {
   std::string sceneName;
   // No frame-rate cap in a window (measurements).
   bool fpsUnlimited = false;
+  // Check the game's data and end (no run).
+  bool checkData = false;
   // Save the run's last frame as a PNG file here (needs a window).
   std::string screenshot;
   // `--clock`: the wall clock's time at the run's start (ISO 8601 UTC);

@@ -21,6 +21,12 @@ struct LocalisationKeys {
   static constexpr std::string_view Generic_GameName = "Generic.GameName";
   static constexpr std::string_view SettingsScreen_EmailBody = "SettingsScreen.EmailBody";
 
+  // Every key above: the string tables must hold each (the data check).
+  static constexpr std::string_view kAsked[] = {
+      PopupNoConnection_NoAdToShow, Gameplay_Full,         HomeScreen_GetXN,
+      Feedback_EmailRecipient,      Feedback_EmailSubject, Generic_GameName,
+      SettingsScreen_EmailBody};
+
   // Sections whose keys come from data.
   static constexpr std::string_view Section_Npc = "Npc";
   static constexpr std::string_view Section_NpcOffer = "NpcOffer";

@@ -189,14 +189,14 @@ void SoundTrigger::Start() {
 }
 
 void SoundTrigger::OnTriggerEnter(engine::Collider& other) {
-  if (other.CompareTag("PlayerSoundTarget") && _isActive) {
+  if (other.CompareTag(kPlayerTag) && _isActive) {
     Play();
     _playerInsideTrigger = true;
   }
 }
 
 void SoundTrigger::OnTriggerExit(engine::Collider& other) {
-  if (other.CompareTag("PlayerSoundTarget")) {
+  if (other.CompareTag(kPlayerTag)) {
     StopSound();
     _playerInsideTrigger = false;
   }

@@ -144,6 +144,9 @@ class SoundTrigger : public LocalSoundPlayer {
  public:
   using LocalSoundPlayer::LocalSoundPlayer;
 
+  // The tag of the collider that starts and stops it.
+  static constexpr std::string_view kPlayerTag = "PlayerSoundTarget";
+
   void Start() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;

@@ -66,6 +66,13 @@ void TriggerModule::EnterYardstick(engine::Collider& other) {
   OnEnterYardstick.Invoke(*yardstick);
 }
 
+std::vector<std::string_view> TriggerModule::Tags() {
+  std::vector<std::string_view> tags{kStaticCarTag};
+  for (const Row& r : kEnterRows) tags.push_back(r.tag);
+  for (const Row& r : kExitRows) tags.push_back(r.tag);
+  return tags;
+}
+
 void TriggerModule::ResetModule() {
   _isEnterYardstick = false;
   _isActive = true;

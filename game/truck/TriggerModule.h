@@ -71,6 +71,9 @@ class TriggerModule : public engine::Behaviour {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
 
+  // Every tag the truck's triggers answer to (the data check's known tags).
+  static std::vector<std::string_view> Tags();
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);

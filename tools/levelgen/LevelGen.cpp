@@ -266,16 +266,23 @@ void JunctionPoint(Road& road, float distance) {
   pts = std::move(kept);
 }
 
-float Round(float v, float unit) {
-  const float r = std::round(v / unit) * unit;
-  return r == 0.0f ? 0.0f : r;
+// Rounded in double, so the text written is the short decimal ("0.1") and
+// the float read back from it is the float the tool sampled with.
+// `steps` a unit: 1000 rounds to thousandths.
+double RoundTo(double v, double steps) {
+  const double r = std::round(v * steps) / steps;
+  return r == 0.0 ? 0.0 : r;
 }
+
+float Round(float v, double steps) { return static_cast<float>(RoundTo(v, steps)); }
 
 Vector3 RoundPosition(const Vector3& p) {
-  return {Round(p.x, 1e-3f), Round(p.y, 1e-3f), Round(p.z, 1e-3f)};
+  return {Round(p.x, 1000), Round(p.y, 1000), Round(p.z, 1000)};
 }
 
-OrderedJson Array(const Vector3& v) { return OrderedJson::array({v.x, v.y, v.z}); }
+OrderedJson Array(const Vector3& v, double steps) {
+  return OrderedJson::array({RoundTo(v.x, steps), RoundTo(v.y, steps), RoundTo(v.z, steps)});
+}
 
 void Sample(Road& road) {
   std::vector<engine::SplineSamples::Point> points;
@@ -410,7 +417,7 @@ class Expander {
     if (at <= 0.0) Fail(Key(entry, "at"), "must be more than 0");
     if (at > parent.nominalLength + 1e-3) {
       Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + parent.name + "' (" +
-                                 Text(Round(parent.nominalLength, 1e-3f)) + " m)");
+                                 Text(Round(parent.nominalLength, 1000)) + " m)");
     }
     const Json* sel = Member(j, "selector");
     if (sel == nullptr || !sel->is_number_integer() || sel->get<std::int64_t>() < 0 ||
@@ -470,7 +477,7 @@ class Expander {
       if (at < 0.0) Fail(Key(entry, "at"), "must be 0 or more");
       if (at > road.samples.length() + kEndSlack) {
         Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + road.name + "' (" +
-                                   Text(Round(road.samples.length(), 1e-3f)) + " m)");
+                                   Text(Round(road.samples.length(), 1000)) + " m)");
       }
       p.at = std::min(static_cast<float>(at), road.samples.length());
       p.side = String(j, "side", entry);
@@ -512,7 +519,7 @@ class Expander {
     const Vector3 right = engine::math::Rotate(rot, engine::math::Right());
     p.position = RoundPosition(pos + right * (sign * p.offset));
     const Vector3 e = engine::math::ToEuler(rot * engine::math::Euler(0.0f, p.yaw, 0.0f));
-    p.rotation = {Round(e.x, 0.01f), Round(e.y, 0.01f), Round(e.z, 0.01f)};
+    p.rotation = {Round(e.x, 100), Round(e.y, 100), Round(e.z, 100)};
   }
 
   void CheckOverlaps() const {
@@ -628,7 +635,7 @@ class Expander {
       objects.push_back({{"id", road.firstPoint + static_cast<std::int64_t>(i)},
                          {"parent", road.object},
                          {"name", "Point " + std::to_string(i)},
-                         {"transform", {{"position", Array(road.points[i].position)}}},
+                         {"transform", {{"position", Array(road.points[i].position, 1000)}}},
                          {"components", OrderedJson::array({point})}});
     }
     if (look_.line.empty()) return;
@@ -680,7 +687,8 @@ class Expander {
         {"id", p.id},
         {"name", p.name},
         {"prefab", p.prefab},
-        {"transform", {{"position", Array(p.position)}, {"rotation", Array(p.rotation)}}}};
+        {"transform",
+         {{"position", Array(p.position, 1000)}, {"rotation", Array(p.rotation, 100)}}}};
     if (p.overrides != nullptr) o["overrides"] = Resolve(*p.overrides, Key(p.entry, "overrides"));
     return o;
   }

@@ -1,0 +1,297 @@
+#include "game/DataCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/camera/Camera.h"
+#include "engine/data/AssetRegistry.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/SceneBuilder.h"
+#include "engine/services/Localization.h"
+#include "game/GameSetup.h"
+#include "game/foundation/LocalisationKeys.h"
+#include "game/foundation/Sound.h"
+#include "game/testing/TestingComponents.h"
+#include "game/truck/TriggerModule.h"
+
+namespace towline {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+constexpr int kShippedCount = 12;
+// The scene number the checked builds' objects carry; they never get
+// creation calls and are removed before the next build.
+constexpr int kCheckScene = 1 << 20;
+
+struct Fault {
+  std::string line;
+};
+
+[[noreturn]] void Throw(std::string line) { throw Fault{std::move(line)}; }
+
+std::string Index(const std::string& entry, std::size_t i) {
+  return entry + "[" + std::to_string(i) + "]";
+}
+
+// Files under the root, relative with "/", in path order.
+std::vector<std::string> Files(const fs::path& root, const std::string& folder,
+                               const std::string& extension) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  const fs::path base = root / folder;
+  if (!fs::is_directory(base, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == extension) {
+      out.push_back(it->path().lexically_relative(root).generic_string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void CollectTargetTags(const Json& j, std::set<std::string>& tags) {
+  if (j.is_object()) {
+    for (const auto& item : j.items()) {
+      if (item.key() == "_targetTag" && item.value().is_string()) {
+        tags.insert(item.value().get<std::string>());
+      }
+      CollectTargetTags(item.value(), tags);
+    }
+  } else if (j.is_array()) {
+    for (const Json& v : j) CollectTargetTags(v, tags);
+  }
+}
+
+class Checker {
+ public:
+  explicit Checker(engine::Context& context)
+      : context_(context), assets_(context.Get<engine::AssetRegistry>()) {}
+
+  void Run() {
+    RegisterGameTypes(context_);
+    TestOnlyTypes();
+    Strings();
+    ReadDocuments();
+    KnownTags();
+    Scenes();
+    Prefabs();
+    Others();
+  }
+
+ private:
+  void TestOnlyTypes() {
+    engine::Context scratch;
+    RegisterTestingComponents(scratch);
+    for (const std::string& name : scratch.Get<engine::ComponentRegistry>().Names()) {
+      testOnly_.insert(name);
+    }
+  }
+
+  void Strings() {
+    std::string error;
+    if (!InstallGameData(context_, error)) {
+      Throw(assets_.DisplayName("settings/game.json") + ": document: " + error + LastError());
+    }
+    auto& strings = context_.Get<engine::Localization>();
+    for (std::string_view key : LocalisationKeys::kAsked) {
+      if (!strings.Has(key))
+        Throw(assets_.DisplayName("strings") + ": " + std::string(key) + ": missing string");
+    }
+  }
+
+  std::string LastError() const {
+    std::string last;
+    for (const engine::LogEntry& e : context_.log().Captured()) {
+      if (e.level == engine::LogLevel::Error) last = e.message;
+    }
+    return last.empty() ? "" : " (" + last + ")";
+  }
+
+  const Json& Document(const std::string& path) {
+    auto it = documents_.find(path);
+    if (it != documents_.end()) return it->second;
+    Json doc;
+    std::string error;
+    if (!assets_.ReadJson(path, doc, error)) Throw(error);
+    return documents_.emplace(path, std::move(doc)).first->second;
+  }
+
+  void ReadDocuments() {
+    Json list;
+    std::string error;
+    if (!assets_.ReadJson("build.json", list, error)) Throw(error);
+    const std::string file = assets_.DisplayName("build.json");
+    const Json* scenes = list.is_object() && list.contains("scenes") ? &list["scenes"] : nullptr;
+    if (scenes == nullptr || !scenes->is_array()) Throw(file + ": scenes: expected a list");
+    for (std::size_t i = 0; i < scenes->size(); ++i) {
+      const Json& entry = (*scenes)[i];
+      if (entry.is_null()) continue;
+      if (!entry.is_string()) Throw(file + ": " + Index("scenes", i) + ": expected a path");
+      const std::string path = entry.get<std::string>();
+      const bool level = path.rfind("levels/", 0) == 0;
+      if (level && i >= static_cast<std::size_t>(kShippedCount)) {
+        Throw(file + ": " + Index("scenes", i) +
+              ": a level scene past the shipped part (indices 2 to 11)");
+      }
+      scenes_.push_back({path, IsShippedScene(static_cast<int>(i), path)});
+      Document(path);
+    }
+    for (const std::string& path : Files(assets_.root(), "prefabs", ".json")) {
+      prefabs_.push_back(path);
+      Document(path);
+    }
+  }
+
+  void KnownTags() {
+    tags_ = {"Untagged", engine::Camera::kMainCameraTag, std::string(SoundTrigger::kPlayerTag)};
+    for (std::string_view t : TriggerModule::Tags()) tags_.insert(std::string(t));
+    for (const auto& [path, doc] : documents_) CollectTargetTags(doc, tags_);
+  }
+
+  void Scenes() {
+    for (const auto& [path, shipped] : scenes_) {
+      Build(path);
+      Walk(path, shipped);
+    }
+  }
+
+  void Build(const std::string& path) {
+    std::string text;
+    std::string error;
+    if (!assets_.ReadText(path, text, error)) Throw(error);
+    engine::CreationBatch batch(context_);
+    engine::BuildResult built;
+    try {
+      built = engine::SceneBuilder(context_).BuildText(text, assets_.DisplayName(path), nullptr,
+                                                       kCheckScene, false);
+    } catch (const engine::DataError& e) {
+      Throw(e.what());
+    }
+    for (engine::GameObject* root : built.roots) context_.DestroyImmediate(*root);
+  }
+
+  void Prefabs() {
+    for (const std::string& path : prefabs_) {
+      std::string error;
+      if (assets_.LoadPrefab(path, error) == nullptr) Throw(error);
+      Walk(path, false);
+    }
+  }
+
+  // Tags, layers and, in shipped scenes, test stand-ins of one file.
+  void Walk(const std::string& path, bool shipped) {
+    const std::string file = assets_.DisplayName(path);
+    // Walked only once the file has built, so its objects are a list.
+    const Json& objects = Document(path).at("objects");
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const Json& o = objects[i];
+      const std::string at = Index("objects", i);
+      ObjectKeys(file, at, o);
+      if (const auto it = o.find("overrides"); it != o.end() && it->is_array()) {
+        for (std::size_t k = 0; k < it->size(); ++k) {
+          ObjectKeys(file, Index(at + ".overrides", k), (*it)[k]);
+        }
+      }
+      if (!shipped) continue;
+      if (const auto it = o.find("components"); it != o.end()) {
+        for (std::size_t k = 0; k < it->size(); ++k) {
+          const std::string type = (*it)[k].value("$type", "");
+          if (testOnly_.count(type)) {
+            Throw(file + ": " + Index(at + ".components", k) + ": test-only component '" + type +
+                  "' in a shipped scene");
+          }
+        }
+      }
+      if (const auto it = o.find("prefab"); it != o.end() && it->is_string()) {
+        std::set<std::string> seen;
+        const std::string type = TestOnlyIn(it->get<std::string>(), seen);
+        if (!type.empty()) {
+          Throw(file + ": " + at + ".prefab: '" + it->get<std::string>() +
+                "' holds test-only component '" + type + "' in a shipped scene");
+        }
+      }
+    }
+  }
+
+  void ObjectKeys(const std::string& file, const std::string& at, const Json& o) {
+    if (const auto it = o.find("tag"); it != o.end() && it->is_string()) {
+      if (!tags_.count(it->get<std::string>())) {
+        Throw(file + ": " + at + ".tag: unknown tag '" + it->get<std::string>() + "'");
+      }
+    }
+    if (const auto it = o.find("layer"); it != o.end() && it->is_number_integer()) {
+      if (context_.layers().LayerToName(it->get<int>()).empty()) {
+        Throw(file + ": " + at + ".layer: unknown layer " + std::to_string(it->get<int>()));
+      }
+    }
+  }
+
+  // The first test-only component type a prefab holds, through its nested
+  // prefabs; empty when none.
+  std::string TestOnlyIn(const std::string& path, std::set<std::string>& seen) {
+    if (!seen.insert(path).second) return {};
+    const Json& doc = Document(path);
+    for (const Json& o : doc.value("objects", Json::array())) {
+      for (const Json& c : o.value("components", Json::array())) {
+        const std::string type = c.value("$type", "");
+        if (testOnly_.count(type)) return type;
+      }
+      if (const auto it = o.find("prefab"); it != o.end() && it->is_string()) {
+        std::string inner = TestOnlyIn(it->get<std::string>(), seen);
+        if (!inner.empty()) return inner;
+      }
+    }
+    return {};
+  }
+
+  void Others() {
+    std::set<std::string> done;
+    for (const auto& [path, doc] : documents_) done.insert(path);
+    for (const std::string& path : Files(assets_.root(), "", ".json")) {
+      if (done.count(path) || path.rfind("levels-src/", 0) == 0) continue;
+      const Json& doc = Document(path);
+      if (!doc.is_object() || !doc.contains("$type")) continue;
+      std::string error;
+      if (assets_.LoadData(path, error) == nullptr) Throw(error);
+    }
+    for (const std::string& path : Files(assets_.root(), "audio", ".wav")) {
+      std::string error;
+      assets_.LoadMedia(engine::MediaKind<engine::AudioClip>(), path, error);
+      if (!error.empty()) Throw(error);
+    }
+  }
+
+  engine::Context& context_;
+  engine::AssetRegistry& assets_;
+  std::set<std::string> testOnly_;
+  std::set<std::string> tags_;
+  std::map<std::string, Json> documents_;
+  std::vector<std::pair<std::string, bool>> scenes_;
+  std::vector<std::string> prefabs_;
+};
+
+}  // namespace
+
+bool IsShippedScene(int index, std::string_view path) {
+  const std::string stem = fs::path(path).stem().string();
+  if (index == 0) return stem == "boot";
+  if (index == 1) return stem == "game";
+  return index < kShippedCount && path.rfind("levels/", 0) == 0;
+}
+
+std::string CheckGameData(engine::Context& context) {
+  try {
+    Checker(context).Run();
+  } catch (const Fault& f) {
+    return f.line;
+  }
+  return {};
+}
+
+}  // namespace towline

@@ -1,0 +1,132 @@
+#include "game/DataCheck.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/data/AssetRegistry.h"
+#include "tests/support/EngineFixture.h"
+
+namespace towline {
+namespace {
+
+TEST(DataCheckTest, TheShippedPartOfTheBuildList) {
+  struct Row {
+    int index;
+    const char* path;
+    bool shipped;
+  };
+  const Row rows[] = {
+      {0, "scenes/boot.json", true},           {0, "scenes/drive.json", false},
+      {1, "scenes/game.json", true},           {1, "scenes/drive.json", false},
+      {2, "levels/tutorial.json", true},       {11, "levels/money.json", true},
+      {12, "levels/extra.json", false},        {2, "scenes/road_objects.json", false},
+      {4, "scenes/stack_carrier.json", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(IsShippedScene(r.index, r.path), r.shipped) << r.path;
+}
+
+// A copy of the game's assets, changed one file at a time.
+class DataCheckFixture : public engine::testing::EngineFixture {
+ protected:
+  DataCheckFixture() {
+    root = std::filesystem::temp_directory_path() / ("datacheck_" + std::to_string(::getpid())) /
+           "assets";
+    std::filesystem::remove_all(root.parent_path());
+    std::filesystem::create_directories(root);
+    std::filesystem::copy(engine::DefaultAssetRoot(), root,
+                          std::filesystem::copy_options::recursive);
+    ctx.Get<engine::AssetRegistry>().SetRoot(root);
+  }
+  ~DataCheckFixture() override { std::filesystem::remove_all(root.parent_path()); }
+
+  void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
+  }
+
+  std::filesystem::path root;
+};
+
+TEST_F(DataCheckFixture, TheShippedDataHasNoFault) { EXPECT_EQ(CheckGameData(ctx), ""); }
+
+// One object of a scene, with the camera the check does not need.
+std::string SceneOf(const std::string& object) {
+  return R"({"objects": [{"id": 1, "name": "Camera", "tag": "MainCamera"}, )" + object + "]}";
+}
+
+TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string fault;
+  };
+  const std::string list = R"({"scenes": [null, null, "levels/one.json"]})";
+  const Row rows[] = {
+      {"missing prefab",
+       {{"scenes/drive.json", SceneOf(R"({"id": 2, "prefab": "prefabs/nope.json"})")}},
+       "assets/scenes/drive.json: objects[1].prefab: assets/prefabs/nope.json: cannot be read"},
+      {"bad reference",
+       {{"scenes/drive.json",
+         SceneOf(R"({"id": 2, "components": [{"$type": "SplineFollower", "spline": 99}]})")}},
+       "assets/scenes/drive.json: objects[1].components[0].spline: unknown id 99"},
+      {"unknown tag",
+       {{"scenes/drive.json", SceneOf(R"({"id": 2, "tag": "Trunk"})")}},
+       "assets/scenes/drive.json: objects[1].tag: unknown tag 'Trunk'"},
+      {"unknown tag in an override",
+       {{"scenes/drive.json",
+         SceneOf(
+             R"({"id": 2, "prefab": "prefabs/cone.json", "overrides": [{"$target": 1, "tag": "Trunk"}]})")}},
+       "assets/scenes/drive.json: objects[1].overrides[0].tag: unknown tag 'Trunk'"},
+      {"unknown layer",
+       {{"prefabs/cone.json", R"({"objects": [{"id": 1, "layer": 9}]})"}},
+       "assets/prefabs/cone.json: objects[0].layer: unknown layer 9"},
+      {"unknown layer name",
+       {{"scenes/drive.json", SceneOf(R"({"id": 2, "layer": "Cars"})")}},
+       "assets/scenes/drive.json: objects[1].layer: unknown layer name 'Cars'"},
+      {"missing string",
+       {{"strings/game.json", R"({"Generic": {"GameName": "Towline"}})"}},
+       "assets/strings: PopupNoConnection.NoAdToShow: missing string"},
+      {"test component in a shipped scene",
+       {{"build.json", list},
+        {"levels/one.json", SceneOf(R"({"id": 2, "components": [{"$type": "RoadFixture"}]})")}},
+       "assets/levels/one.json: objects[1].components[0]: test-only component 'RoadFixture' in "
+       "a shipped scene"},
+      {"test component through a prefab",
+       {{"build.json", list},
+        {"prefabs/fixture.json",
+         R"({"objects": [{"id": 1, "components": [{"$type": "RoadFixture"}]}]})"},
+        {"prefabs/outer.json",
+         R"({"objects": [{"id": 1}, {"id": 2, "parent": 1, "prefab": "prefabs/fixture.json"}]})"},
+        {"levels/one.json", SceneOf(R"({"id": 2, "prefab": "prefabs/outer.json"})")}},
+       "assets/levels/one.json: objects[1].prefab: 'prefabs/outer.json' holds test-only "
+       "component 'RoadFixture' in a shipped scene"},
+      {"level past the shipped part",
+       {{"build.json", R"({"scenes": [null, null, null, null, null, null, null, null, null, null,
+                          null, null, "levels/one.json"]})"},
+        {"levels/one.json", SceneOf("{\"id\": 2}")}},
+       "assets/build.json: scenes[12]: a level scene past the shipped part (indices 2 to 11)"},
+      {"malformed prefab nobody places",
+       {{"prefabs/spare.json", R"({"objects": [)"}},
+       "assets/prefabs/spare.json: "},
+      {"unknown data asset type",
+       {{"cars/clips/spare.json", R"({"$type": "Nonsense"})"}},
+       "assets/cars/clips/spare.json: "},
+      {"sound that is no WAV", {{"audio/coin.wav", "RIFF"}}, "assets/audio/coin.wav: "},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(engine::DefaultAssetRoot(), root,
+                          std::filesystem::copy_options::recursive);
+    for (const auto& [path, text] : row.files) Write(path, text);
+    engine::Context context;
+    context.log().SetStderr(false);
+    context.log().SetCapture(true);
+    context.Get<engine::AssetRegistry>().SetRoot(root);
+    const std::string fault = CheckGameData(context);
+    EXPECT_EQ(fault.substr(0, row.fault.size()), row.fault) << row.what << "\n" << fault;
+  }
+}
+
+}  // namespace
+}  // namespace towline
