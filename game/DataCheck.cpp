@@ -96,21 +96,35 @@ class Checker {
   void Strings() {
     std::string error;
     if (!InstallGameData(context_, error)) {
-      Throw(assets_.DisplayName("settings/game.json") + ": document: " + error + LastError());
+      constexpr std::string_view kStrings = "strings: ";
+      if (error.rfind(kStrings, 0) == 0) Throw(Shorten(error.substr(kStrings.size())));
+      Throw(assets_.DisplayName("settings/game.json") + ": " + SettingsError());
     }
     auto& strings = context_.Get<engine::Localization>();
     for (std::string_view key : LocalisationKeys::kAsked) {
-      if (!strings.Has(key))
+      if (!strings.Has(key)) {
         Throw(assets_.DisplayName("strings") + ": " + std::string(key) + ": missing string");
+      }
     }
   }
 
-  std::string LastError() const {
-    std::string last;
+  // A file named by its full path, named as data names it.
+  std::string Shorten(const std::string& message) const {
+    const std::string root = assets_.root().string() + "/";
+    if (message.rfind(root, 0) != 0) return message;
+    return assets_.DisplayName(message.substr(root.size()));
+  }
+
+  // The settings loader logs why the document did not load.
+  std::string SettingsError() const {
+    constexpr std::string_view kPrefix = "game settings: settings/game.json: ";
+    std::string last = "document: did not load";
     for (const engine::LogEntry& e : context_.log().Captured()) {
-      if (e.level == engine::LogLevel::Error) last = e.message;
+      if (e.level == engine::LogLevel::Error && e.message.rfind(kPrefix, 0) == 0) {
+        last = e.message.substr(kPrefix.size());
+      }
     }
-    return last.empty() ? "" : " (" + last + ")";
+    return last;
   }
 
   const Json& Document(const std::string& path) {

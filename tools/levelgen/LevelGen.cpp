@@ -8,24 +8,23 @@
 #include <set>
 
 #include "engine/data/Files.h"
-#include "engine/spline/SplineSamples.h"
+#include "tools/levelgen/RoadLayout.h"
+
+// Sections, in file order: reading (typed values with their entry path),
+// asset checks, segments, the source's records, the expander (roads and
+// forks, placements, overlaps, output, references), files.
 
 namespace towline::levelgen {
 namespace {
 
 using engine::Vector3;
 
-// Longest span between control points, and widest turn of one span: dense
-// enough that a Catmull-Rom curve through them keeps to the laid-out road.
-constexpr float kStep = 5.0f;
-constexpr float kMaxTurn = 10.0f * engine::math::kDeg2Rad;
-// Regular points this close to a fork's point give way to it.
-constexpr float kMinGap = 1.0f;
-constexpr int kSamplesPerSegment = 16;
 constexpr float kDefaultLength = 4.0f;
 // The curve cuts bends a few millimetres short of the laid-out length; a
 // placement this little past the end is placed at the end.
 constexpr float kEndSlack = 0.05f;
+
+// ---- Reading ----
 
 [[noreturn]] void Fail(const std::string& entry, const std::string& reason) {
   throw SourceError(entry + ": " + reason);
@@ -104,6 +103,8 @@ std::string String(const Json& j, const char* key, const std::string& entry) {
   return *v;
 }
 
+// ---- Asset checks ----
+
 // An asset path as data names it: relative, "/"-separated, no "..".
 void CheckAsset(const std::filesystem::path& root, const std::string& path,
                 const std::string& entry, const char* what) {
@@ -135,146 +136,37 @@ void CheckPrefab(const std::filesystem::path& root, const std::string& path,
   if (roots != 1) Fail(entry, "'" + path + "' is no prefab (one root object)");
 }
 
-// ---- Layout: segments into control points ----
+// ---- Segments ----
 
-struct Pose {
-  Vector3 position{0.0f};
-  float heading = 0.0f;  // radians about +y; 0 faces +z
-};
-
-Vector3 ForwardOf(float h) { return {std::sin(h), 0.0f, std::cos(h)}; }
-Vector3 RightOf(float h) { return {std::cos(h), 0.0f, -std::sin(h)}; }
-
-struct Segment {
-  Pose start;
-  float planLength = 0.0f;
-  float radius = 0.0f;  // 0: straight
-  float turn = 0.0f;    // +1 right, -1 left
-  float slope = 0.0f;   // rise per metre of plan
-  float from = 0.0f;    // nominal distance at the start
-  float length = 0.0f;  // nominal distance along it
-  int pieces = 1;
-
-  Pose At(float distance) const {
-    const float u = length > 0.0f ? planLength * distance / length : 0.0f;
-    Pose p;
-    if (radius == 0.0f) {
-      p.position = start.position + ForwardOf(start.heading) * u;
-      p.heading = start.heading;
-    } else {
-      const Vector3 centre = start.position + RightOf(start.heading) * (turn * radius);
-      p.heading = start.heading + turn * u / radius;
-      p.position = centre - RightOf(p.heading) * (turn * radius);
-    }
-    p.position.y = start.position.y + slope * u;
-    return p;
-  }
-};
-
-Segment ReadSegment(const Json& j, const std::string& entry, const Pose& start, float from) {
-  Segment s;
-  s.start = start;
-  s.from = from;
-  s.slope = static_cast<float>(OptionalNumber(j, "slope", entry).value_or(0.0));
-  if (std::abs(s.slope) > 1.0f) Fail(Key(entry, "slope"), "steeper than 1");
+Segment ReadSegment(const Json& j, const std::string& entry) {
+  const auto slope = static_cast<float>(OptionalNumber(j, "slope", entry).value_or(0.0));
+  if (std::abs(slope) > 1.0f) Fail(Key(entry, "slope"), "steeper than 1");
   if (j.is_object() && j.contains("straight")) {
     CheckObject(j, entry, {"straight", "slope"});
-    s.planLength = static_cast<float>(Positive(j, "straight", entry));
-  } else if (j.is_object() && j.contains("arc")) {
+    return Segment::Straight(static_cast<float>(Positive(j, "straight", entry)), slope);
+  }
+  if (j.is_object() && j.contains("arc")) {
     CheckObject(j, entry, {"arc", "radius", "side", "slope"});
     const double angle = Positive(j, "arc", entry);
     if (angle > 360.0) Fail(Key(entry, "arc"), "more than 360 degrees");
-    s.radius = static_cast<float>(Positive(j, "radius", entry));
+    const double radius = Positive(j, "radius", entry);
     const std::string side = String(j, "side", entry);
     if (side != "left" && side != "right") Fail(Key(entry, "side"), "expected left or right");
-    s.turn = side == "right" ? 1.0f : -1.0f;
-    s.planLength = static_cast<float>(angle * engine::math::kDeg2Rad) * s.radius;
-    s.pieces = static_cast<int>(std::ceil(angle * engine::math::kDeg2Rad / kMaxTurn));
-  } else {
-    CheckObject(j, entry, {});
-    Fail(entry, "expected a straight or an arc");
+    return Segment::Arc(static_cast<float>(angle), static_cast<float>(radius), side == "right",
+                        slope);
   }
-  s.length = s.planLength * std::sqrt(1.0f + s.slope * s.slope);
-  s.pieces = std::max(s.pieces, static_cast<int>(std::ceil(s.length / kStep)));
-  return s;
+  CheckObject(j, entry, {});
+  Fail(entry, "expected a straight or an arc");
 }
 
-struct RoadPoint {
-  Vector3 position{0.0f};
-  float nominal = 0.0f;
-  bool junction = false;
-};
-
 struct Road {
+  explicit Road(const Pose& start) : line(start) {}
   std::string name;
-  std::string entry;
-  std::vector<Segment> segments;
-  std::vector<RoadPoint> points;
-  float nominalLength = 0.0f;
-  engine::SplineSamples samples;
+  RoadLine line;
   // Output ids.
   std::int64_t object = 0, spline = 0, firstPoint = 0;
   std::vector<std::int64_t> pointComponents;  // per point, junction points only (else 0)
-
-  Pose PoseAt(float distance) const {
-    for (const Segment& s : segments) {
-      if (distance <= s.from + s.length) return s.At(std::max(0.0f, distance - s.from));
-    }
-    return segments.back().At(segments.back().length);
-  }
 };
-
-void LayOut(Road& road, const Json& list, const std::string& entry, Pose start) {
-  if (list.empty()) Fail(entry, "a road needs at least one segment");
-  float from = 0.0f;
-  road.points.push_back({start.position, 0.0f, false});
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Segment s = ReadSegment(list[i], Index(entry, i), start, from);
-    for (int k = 1; k <= s.pieces; ++k) {
-      const float d = s.length * static_cast<float>(k) / static_cast<float>(s.pieces);
-      road.points.push_back({s.At(d).position, from + d, false});
-    }
-    start = s.At(s.length);
-    from += s.length;
-    road.segments.push_back(s);
-  }
-  road.nominalLength = from;
-}
-
-// Makes the point at `distance` a junction point: an existing one, or one
-// inserted there with regular points too near it removed.
-void JunctionPoint(Road& road, float distance) {
-  auto& pts = road.points;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    if (std::abs(pts[i].nominal - distance) < 1e-3f) {
-      pts[i].junction = true;
-      return;
-    }
-  }
-  const std::size_t last = pts.size() - 1;
-  std::vector<RoadPoint> kept;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    const bool end = i == 0 || i == last;
-    if (end || pts[i].junction || std::abs(pts[i].nominal - distance) >= kMinGap) {
-      kept.push_back(pts[i]);
-    }
-  }
-  RoadPoint fork{road.PoseAt(distance).position, distance, true};
-  auto at = std::find_if(kept.begin(), kept.end(),
-                         [distance](const RoadPoint& p) { return p.nominal > distance; });
-  kept.insert(at, fork);
-  pts = std::move(kept);
-}
-
-// Rounded in double, so the text written is the short decimal ("0.1") and
-// the float read back from it is the float the tool sampled with.
-// `steps` a unit: 1000 rounds to thousandths.
-double RoundTo(double v, double steps) {
-  const double r = std::round(v * steps) / steps;
-  return r == 0.0 ? 0.0 : r;
-}
-
-float Round(float v, double steps) { return static_cast<float>(RoundTo(v, steps)); }
 
 Vector3 RoundPosition(const Vector3& p) {
   return {Round(p.x, 1000), Round(p.y, 1000), Round(p.z, 1000)};
@@ -282,20 +174,6 @@ Vector3 RoundPosition(const Vector3& p) {
 
 OrderedJson Array(const Vector3& v, double steps) {
   return OrderedJson::array({RoundTo(v.x, steps), RoundTo(v.y, steps), RoundTo(v.z, steps)});
-}
-
-void Sample(Road& road) {
-  std::vector<engine::SplineSamples::Point> points;
-  for (RoadPoint& p : road.points) {
-    p.position = RoundPosition(p.position);
-    engine::SplineSamples::Point sp;
-    sp.curve = {p.position, Vector3(0.0f), Vector3(0.0f), 0.39f, true};
-    sp.normal = {0.0f, 1.0f, 0.0f};
-    sp.size = 1.0f;
-    sp.anchor = false;
-    points.push_back(sp);
-  }
-  road.samples.Build(engine::SplineType::CatmullRom, false, kSamplesPerSegment, points);
 }
 
 // ---- The source ----
@@ -370,19 +248,23 @@ class Expander {
       const std::string entry = Index("roads", i);
       const Json& j = list[i];
       CheckObject(j, entry, {"name", "start", "segments", "from", "at", "selector"});
-      Road road;
-      road.entry = entry;
-      road.name = String(j, "name", entry);
+      const std::string name = String(j, "name", entry);
       if (std::any_of(roads_.begin(), roads_.end(),
-                      [&road](const Road& r) { return r.name == road.name; })) {
-        Fail(Key(entry, "name"), "a second road named '" + road.name + "'");
+                      [&name](const Road& r) { return r.name == name; })) {
+        Fail(Key(entry, "name"), "a second road named '" + name + "'");
       }
-      const Pose start = i == 0 ? ReadStart(j, entry) : ReadFork(j, entry);
-      LayOut(road, ListAt(j, "segments", entry), Key(entry, "segments"), start);
+      Road road(i == 0 ? ReadStart(j, entry) : ReadFork(j, entry));
+      road.name = name;
+      const std::string where = Key(entry, "segments");
+      const Json& segments = ListAt(j, "segments", entry);
+      if (segments.empty()) Fail(where, "a road needs at least one segment");
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        road.line.Append(ReadSegment(segments[k], Index(where, k)));
+      }
       roads_.push_back(std::move(road));
     }
     JoinForks();
-    for (Road& road : roads_) Sample(road);
+    for (Road& road : roads_) road.line.Sample();
   }
 
   Pose ReadStart(const Json& j, const std::string& entry) {
@@ -415,9 +297,9 @@ class Expander {
     const Road& parent = roads_[fork.parent];
     const double at = Number(j, "at", entry);
     if (at <= 0.0) Fail(Key(entry, "at"), "must be more than 0");
-    if (at > parent.nominalLength + 1e-3) {
+    if (at > parent.line.nominalLength() + 1e-3) {
       Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + parent.name + "' (" +
-                                 Text(Round(parent.nominalLength, 1000)) + " m)");
+                                 Text(Round(parent.line.nominalLength(), 1000)) + " m)");
     }
     const Json* sel = Member(j, "selector");
     if (sel == nullptr || !sel->is_number_integer() || sel->get<std::int64_t>() < 0 ||
@@ -427,20 +309,18 @@ class Expander {
     fork.selector = sel->get<int>();
     fork.at = static_cast<float>(at);
     forks_.push_back(fork);
-    return parent.PoseAt(fork.at);
+    return parent.line.PoseAt(fork.at);
   }
 
   // Gives every fork its junction point on the road it leaves, and starts
   // the fork's own road on that very point.
   void JoinForks() {
-    for (const Fork& f : forks_) JunctionPoint(roads_[f.parent], f.at);
+    for (const Fork& f : forks_) roads_[f.parent].line.MakeJunction(f.at);
     for (Fork& f : forks_) {
-      const auto& pts = roads_[f.parent].points;
-      for (std::size_t i = 0; i < pts.size(); ++i) {
-        if (pts[i].junction && std::abs(pts[i].nominal - f.at) < 1e-3f) f.point = i;
-      }
-      roads_[f.road].points[0].position = pts[f.point].position;
-      roads_[f.road].points[0].junction = true;
+      const auto& pts = roads_[f.parent].line.points();
+      f.point = roads_[f.parent].line.JunctionAt(f.at);
+      roads_[f.road].line.points()[0].position = pts[f.point].position;
+      roads_[f.road].line.points()[0].junction = true;
     }
     for (const Fork& f : forks_) {
       int count = 0;
@@ -475,11 +355,11 @@ class Expander {
       Road& road = roads_[p.road];
       const double at = Number(j, "at", entry);
       if (at < 0.0) Fail(Key(entry, "at"), "must be 0 or more");
-      if (at > road.samples.length() + kEndSlack) {
+      if (at > road.line.length() + kEndSlack) {
         Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + road.name + "' (" +
-                                   Text(Round(road.samples.length(), 1000)) + " m)");
+                                   Text(Round(road.line.length(), 1000)) + " m)");
       }
-      p.at = std::min(static_cast<float>(at), road.samples.length());
+      p.at = std::min(static_cast<float>(at), road.line.length());
       p.side = String(j, "side", entry);
       if (p.side != "left" && p.side != "right" && p.side != "centre") {
         Fail(Key(entry, "side"), "expected left, right or centre");
@@ -514,7 +394,7 @@ class Expander {
     int hint = -1;
     Vector3 pos(0.0f);
     engine::Quaternion rot = engine::math::Identity();
-    road.samples.EvaluatePose(p.at, &hint, &pos, &rot);
+    road.line.samples().EvaluatePose(p.at, &hint, &pos, &rot);
     const float sign = p.side == "right" ? 1.0f : (p.side == "left" ? -1.0f : 0.0f);
     const Vector3 right = engine::math::Rotate(rot, engine::math::Right());
     p.position = RoundPosition(pos + right * (sign * p.offset));
@@ -578,7 +458,7 @@ class Expander {
     }
     level.scene = OrderedJson::object();
     level.scene["objects"] = std::move(objects);
-    for (const Road& road : roads_) level.roads.push_back({road.name, road.samples.length()});
+    for (const Road& road : roads_) level.roads.push_back({road.name, road.line.length()});
     for (const Placement& p : placements_) {
       level.placements.push_back({p.name, roads_[p.road].name, p.at, p.position});
     }
@@ -589,13 +469,14 @@ class Expander {
     for (Road& road : roads_) {
       road.object = NextId();
       road.spline = NextId();
-      road.pointComponents.assign(road.points.size(), 0);
+      road.pointComponents.assign(road.line.points().size(), 0);
     }
     for (Road& road : roads_) {
       road.firstPoint = lastId_ + 1;
-      lastId_ += static_cast<std::int64_t>(road.points.size());
-      for (std::size_t i = 0; i < road.points.size(); ++i) {
-        if (road.points[i].junction) road.pointComponents[i] = NextId();
+      const auto& points = road.line.points();
+      lastId_ += static_cast<std::int64_t>(points.size());
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].junction) road.pointComponents[i] = NextId();
       }
     }
     for (const Fork& f : forks_) {
@@ -626,7 +507,8 @@ class Expander {
     components.push_back({{"$type", "MeshRenderer"}, {"sharedMaterial", look_.material}});
     components.push_back({{"$type", "SplineMeshBridge"}});
     objects.push_back({{"id", road.object}, {"name", title}, {"components", components}});
-    for (std::size_t i = 0; i < road.points.size(); ++i) {
+    const auto& points = road.line.points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
       OrderedJson point = {{"$type", "SplineControlPoint"}};
       if (const std::int64_t conn = ConnectionOf(RoadOf(road), i); conn != 0) {
         point["$id"] = road.pointComponents[i];
@@ -635,7 +517,7 @@ class Expander {
       objects.push_back({{"id", road.firstPoint + static_cast<std::int64_t>(i)},
                          {"parent", road.object},
                          {"name", "Point " + std::to_string(i)},
-                         {"transform", {{"position", Array(road.points[i].position, 1000)}}},
+                         {"transform", {{"position", Array(points[i].position, 1000)}}},
                          {"components", OrderedJson::array({point})}});
     }
     if (look_.line.empty()) return;
@@ -753,6 +635,8 @@ std::string SceneText(const OrderedJson& scene) {
   out += "]}\n";
   return out;
 }
+
+// ---- Files ----
 
 namespace {
 
