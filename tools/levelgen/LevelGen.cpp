@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/data/Files.h"
+#include "tools/GeneratorTool.h"
 #include "tools/levelgen/RoadLayout.h"
 
 // Sections, in file order: reading (typed values with their entry path),
@@ -641,9 +642,7 @@ std::string SceneText(const OrderedJson& scene) {
 namespace {
 
 std::string Display(const std::filesystem::path& root, const std::string& relative) {
-  std::string name = root.lexically_normal().filename().string();
-  if (name.empty()) name = root.lexically_normal().parent_path().filename().string();
-  return name + "/" + relative;
+  return tools::RootName(root) + "/" + relative;
 }
 
 std::vector<std::string> JsonFiles(const std::filesystem::path& dir) {

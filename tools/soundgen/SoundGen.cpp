@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/data/Files.h"
+#include "tools/GeneratorTool.h"
 
 namespace towline::soundgen {
 namespace {
@@ -170,8 +171,7 @@ std::string WavBytes(std::string_view name) {
 
 bool GenerateAll(const std::filesystem::path& root, bool check, std::vector<std::string>& faults) {
   const std::size_t before = faults.size();
-  std::string shown = root.lexically_normal().filename().string();
-  if (shown.empty()) shown = root.lexically_normal().parent_path().filename().string();
+  const std::string shown = tools::RootName(root);
   for (const std::string& name : SoundNames()) {
     const auto path = root / "audio" / (name + ".wav");
     const std::string file = shown + "/audio/" + name + ".wav";
