@@ -156,6 +156,15 @@ class Checker {
       scenes_.push_back({path, IsShippedScene(static_cast<int>(i), path)});
       Document(path);
     }
+    // Scenes the list does not name yet still build.
+    for (const char* folder : {"scenes", "levels"}) {
+      for (const std::string& path : Files(assets_.root(), folder, ".json")) {
+        const bool listed = std::any_of(scenes_.begin(), scenes_.end(),
+                                        [&path](const auto& s) { return s.first == path; });
+        if (!listed) scenes_.push_back({path, false});
+        Document(path);
+      }
+    }
     for (const std::string& path : Files(assets_.root(), "prefabs", ".json")) {
       prefabs_.push_back(path);
       Document(path);

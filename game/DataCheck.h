@@ -5,7 +5,8 @@
 //  1. the string tables and the default settings document install, and the
 //     tables hold every key the game asks for (LocalisationKeys::kAsked);
 //  2. every scene of the build list builds (its prefabs, references, assets,
-//     components, fields and layer names resolve), in list order;
+//     components, fields and layer names resolve), in list order, then every
+//     other scene under scenes/ and levels/ in path order;
 //  3. every prefab under prefabs/ builds, in path order;
 //  4. every data asset (a JSON file whose top object names a "$type") loads,
 //     every sound under audio/ loads as a clip, and every other JSON file
