@@ -14,6 +14,7 @@
 #include "game/GameSetup.h"
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/Sound.h"
+#include "game/levels/RedLight.h"
 #include "game/testing/TestingComponents.h"
 #include "game/truck/TriggerModule.h"
 
@@ -24,6 +25,10 @@ namespace fs = std::filesystem;
 using engine::Json;
 
 constexpr int kShippedCount = 12;
+// Tags that game code compares as plain texts rather than through a
+// constant of its class (GameThemeController, MoneyShower, RedLight); a new
+// tag the game answers to goes here or, better, into such a constant.
+constexpr std::string_view kComparedTags[] = {"Press", "TruckBody", "Car"};
 // The scene number the checked builds' objects carry; they never get
 // creation calls and are removed before the next build.
 constexpr int kCheckScene = 1 << 20;
@@ -172,7 +177,9 @@ class Checker {
   }
 
   void KnownTags() {
-    tags_ = {"Untagged", engine::Camera::kMainCameraTag, std::string(SoundTrigger::kPlayerTag)};
+    tags_ = {"Untagged", engine::Camera::kMainCameraTag, std::string(SoundTrigger::kPlayerTag),
+             std::string(RedLight::kTag)};
+    for (std::string_view t : kComparedTags) tags_.insert(std::string(t));
     for (std::string_view t : TriggerModule::Tags()) tags_.insert(std::string(t));
     for (const auto& [path, doc] : documents_) CollectTargetTags(doc, tags_);
   }

@@ -13,8 +13,9 @@
 //     parses;
 //  and for every scene and prefab file: each object's tag is one the game
 //  knows (the engine's "Untagged" and "MainCamera", the truck's trigger
-//  tags, the sound triggers' tag, and any tag a CustomEditorTrigger names in
-//  the data), and each layer number has a name.
+//  tags, the sound triggers' and red lights' tags, the tags other game code
+//  compares, and any tag a CustomEditorTrigger names in the data), and each
+//  layer number has a name.
 //
 // Shipped scenes must not place a component of the test stand-ins (the
 // types game/testing registers), directly or through a prefab. The shipped
