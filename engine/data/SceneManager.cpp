@@ -197,6 +197,10 @@ bool SceneManager::Activate(Load& load) {
     } catch (const DataError& e) {
       return Fail(load, std::string("LoadScene: ") + e.what());
     }
+    // Done before the old scene goes, so that what goes with it (the one that
+    // asked for the load, say) can tell its load completed.
+    load.op->progress_ = 1.0f;
+    load.op->done_ = true;
     std::vector<Ref<GameObject>> old;
     for (GameObject* root : context_.RootObjects()) {
       const int scene = root->scene();
@@ -211,8 +215,6 @@ bool SceneManager::Activate(Load& load) {
     activeName_ = std::filesystem::path(path).stem().string();
   }
   load.text = std::string();
-  load.op->progress_ = 1.0f;
-  load.op->done_ = true;
   OnSceneLoaded.Invoke(index);
   return true;
 }

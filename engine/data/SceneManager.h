@@ -17,6 +17,8 @@
 //   progress by a share per frame set by `backgroundLoadingPriority` (Low
 //   loads slowest, High fastest), reaching 0.9; the scene is made at the
 //   boundary after that, where progress becomes 1 and `isDone()` true.
+//   Both already read so when the outgoing scene's objects get their
+//   disable and destroy calls.
 //   Loads run one after another in the order asked.
 // - `DontDestroyOnLoad(object)` keeps the object's whole hierarchy, from its
 //   root: a child cannot outlive its parent. Kept objects are in scene

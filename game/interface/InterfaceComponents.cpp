@@ -17,6 +17,7 @@
 #include "game/interface/OpenEmailButton.h"
 #include "game/interface/PanelBase.h"
 #include "game/interface/RewardPanel.h"
+#include "game/interface/SelectSkinScreen.h"
 #include "game/interface/SettingWindow.h"
 #include "game/interface/StartGameScreen.h"
 #include "game/interface/StartLevelProgress.h"
@@ -115,6 +116,8 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<PrivacyPolicyButton>("PrivacyPolicyButton");
   registry.Register<TransformationIcon>("TransformationIcon");
   registry.Register<TransformationIconRect>("TransformationIconRect");
+  registry.Register<SelectSkinButton>("SelectSkinButton");
+  registry.Register<SelectSkinScreen>("SelectSkinScreen");
 
   auto& ops = context.Get<engine::Operations>();
   ops.Register<BaseScreen>(
@@ -149,6 +152,8 @@ void RegisterInterfaceComponents(engine::Context& context) {
                                 [](OpenEmailButton& b, const engine::Argument&) { b.OpenEmail(); });
   ops.Register<PrivacyPolicyButton>(
       "ButtonClick", [](PrivacyPolicyButton& b, const engine::Argument&) { b.ButtonClick(); });
+  ops.Register<SelectSkinButton>("Click",
+                                 [](SelectSkinButton& b, const engine::Argument&) { b.Click(); });
 }
 
 }  // namespace towline

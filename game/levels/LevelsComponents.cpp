@@ -17,6 +17,7 @@
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/PressController.h"
 #include "game/levels/RedLight.h"
+#include "game/levels/SceneSwitch.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/SwitchPathTrigger.h"
@@ -112,6 +113,7 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<PressCounter>("PressCounter");
   registry.Register<LocalWaypointPath>("LocalWaypointPath");
   registry.Register<LocalWaypointPoint>("LocalWaypointPoint");
+  registry.Register<SceneSwitch>("SceneSwitch");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }

@@ -232,6 +232,35 @@ TEST_F(BackgroundLoadTest, LoadsRunInTheOrderAsked) {
   EXPECT_EQ(RootNames().size(), 300u);
 }
 
+// Notes, when destroyed, how far a load had come.
+class LoadWatcher : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  struct Seen {
+    bool destroyed = false;
+    bool done = false;
+    float progress = -1.0f;
+  };
+  std::shared_ptr<SceneLoadOperation> op;
+  Seen* seen = nullptr;
+  void OnDestroy() override { *seen = {true, op->isDone(), op->progress()}; }
+};
+
+TEST_F(BackgroundLoadTest, TheOutgoingSceneSeesItsLoadDone) {
+  LoadWatcher::Seen seen;
+  auto& watcher = Make("Boot").AddComponent<LoadWatcher>();
+  watcher.seen = &seen;
+  watcher.op = scenes.LoadSceneAsync(0);
+  ASSERT_NE(watcher.op, nullptr);
+  auto op = watcher.op;
+  host.RunUntil([&] { return seen.destroyed; }, 100);
+  ASSERT_TRUE(seen.destroyed);
+  EXPECT_TRUE(seen.done);
+  EXPECT_EQ(seen.progress, 1.0f);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_FALSE(op->failed());
+}
+
 // The project's own build list (its scenes need the game's components, so
 // only their presence and form are checked here).
 TEST(ProjectAssetsTest, EverySceneInTheBuildListIsThere) {
