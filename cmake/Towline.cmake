@@ -77,9 +77,10 @@ function(towline_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   towline_warnings(${name})
   # Stored progress goes to the build tree, never the user's own data.
+  # One value per property: the discovery splits a list given to one.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT
-                       "TOWLINE_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+                       PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
+                       ENVIRONMENT_MODIFICATION "TOWLINE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # towline_bench(name SOURCES ... DEPS ...)
