@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/data/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "game/interface/SelectSkinScreen.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SceneTest.h"
 
 namespace towline {
 namespace {
@@ -166,6 +168,38 @@ TEST_F(SelectSkinScreenTest, SaveStoresTheOwnedListUnflushedForTheNextScreen) {
   EXPECT_EQ(next.BoughtSkins, Ids{2});
   EXPECT_TRUE(buttons[0]->Locked);
   EXPECT_FALSE(buttons[1]->Locked);
+}
+
+class LegacySkinsSceneTest : public testing::SceneTest {};
+
+TEST_F(LegacySkinsSceneTest, ItsButtonsSelectAndBuyThroughTheirClickLists) {
+  ASSERT_NO_FATAL_FAILURE(LoadScene("legacy_skins"));
+  auto* screen = ctx.FindObjectOfType<SelectSkinScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->Buttons.size(), 4u);
+  std::vector<int> ids;
+  std::vector<bool> locked;
+  for (const auto& b : screen->Buttons) {
+    ASSERT_TRUE(b);
+    ids.push_back(b->SkinId());
+    locked.push_back(b->Locked);
+  }
+  EXPECT_EQ(ids, (Ids{0, 1, 1, 42}));
+  // The unknown id's lookup gives the free default skin, so it shows unlocked.
+  EXPECT_EQ(locked, (std::vector<bool>{false, true, true, false}));
+  Ids picked;
+  screen->OnSelectSkin.Add([&picked](int id) { picked.push_back(id); });
+  const auto press = [&](std::size_t i) {
+    screen->Buttons[i]->GetComponent<engine::Button>()->Press();
+  };
+  press(3);
+  press(1);
+  press(2);
+  press(0);
+  EXPECT_EQ(picked, (Ids{1, 1, 0}));
+  EXPECT_EQ(screen->BoughtSkins, Ids{1});
+  EXPECT_FALSE(screen->Buttons[1]->Locked);
+  EXPECT_TRUE(screen->Buttons[2]->Locked);  // only the button clicked unlocks
 }
 
 }  // namespace
