@@ -68,7 +68,9 @@ bool InstallGameData(engine::Context& context, std::string& error) {
 
 int DefaultSceneIndex(engine::Context& context) {
   auto& scenes = context.Get<engine::SceneManager>();
-  for (std::string_view name : {"boot", "game", "drive"}) {
+  // A boot scene elsewhere in the list is one under test, not the start.
+  if (scenes.SceneIndexOf("boot") == 0) return 0;
+  for (std::string_view name : {"game", "drive"}) {
     const int index = scenes.SceneIndexOf(name);
     if (index >= 0) return index;
   }

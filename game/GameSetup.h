@@ -18,8 +18,8 @@ void RegisterGameTypes(engine::Context& context);
 bool InstallGameData(engine::Context& context, std::string& error);
 
 // Where a run starts when no scene is asked for: the boot scene once it is
-// in the build list, until then the game scene, until that is there the
-// drive scene, else the first scene the list holds.
+// at index 0 of the build list, until then the game scene, until that is
+// there the drive scene, else the first scene the list holds.
 int DefaultSceneIndex(engine::Context& context);
 
 }  // namespace towline
