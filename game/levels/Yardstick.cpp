@@ -61,10 +61,39 @@ void Yardstick::OfferOrInterstitial() {
     return;
   }
   if (_allCars.empty()) return;
+  if (GoldenCrusherScreen* panel = goldenCrusherScreen.Get()) {
+    ShowOffer(*panel);
+    return;
+  }
   Ctx().log().Warning("Yardstick " + gameObject().name() +
                       ": the golden crusher is on but there is no offer panel; "
                       "showing the interstitial");
   ShowInterstitial();
+}
+
+void Yardstick::ShowOffer(GoldenCrusherScreen& panel) {
+  engine::Ref<Yardstick> self(this);
+  panel.Show(
+      [self](int) {
+        if (!self) return;
+        GoldenCrusherScreen* shown = self->goldenCrusherScreen.Get();
+        self->ApplyGoldenCrusher(shown != nullptr ? shown->Multiplicator() : 2);
+        self->HideOffer();
+      },
+      [self] {
+        if (self) self->DenyGoldenCrusher();
+      },
+      {}, this);
+}
+
+void Yardstick::DenyGoldenCrusher() {
+  ShowInterstitial();
+  HideOffer();
+  Ctx().log().Error("onDenyYardstickReward");
+}
+
+void Yardstick::HideOffer() {
+  if (GoldenCrusherScreen* panel = goldenCrusherScreen.Get()) panel->gameObject().SetActive(false);
 }
 
 void Yardstick::ShowInterstitial() {

@@ -10,9 +10,8 @@
 //    later touch reaches neither the press nor its sound.
 //  - A car move at a speed of 0 or less completes at its first update; the
 //    crusher warns once per kind of move.
-//  - With the golden-crusher switch on there is no offer panel to show yet:
-//    the crusher logs one line and shows the interstitial, as with the switch
-//    off. `ApplyGoldenCrusher` is what taking the offer does.
+//  - With the golden-crusher switch on and no offer panel set, the crusher
+//    logs one line and shows the interstitial, as with the switch off.
 //  - The line has arrived when the last of its cars' moves has ended, not
 //    the first: all end in the same update, and the next step measures from
 //    the nearest car.
@@ -31,6 +30,7 @@
 #include "game/foundation/Sound.h"
 #include "game/interface/FlyMoneyAnimator.h"
 #include "game/interface/GameplayScreen.h"
+#include "game/interface/RewardPanel.h"
 #include "game/interface/YardstickScreen.h"
 #include "game/levels/LocalWaypointPath.h"
 #include "game/levels/ObjectsActivator.h"
@@ -77,6 +77,7 @@ class Yardstick : public engine::Behaviour {
     v.Field("_maxSpeedCar", _maxSpeedCar);
     v.Field("_deactivateObjects", _deactivateObjects);
     v.Field("_endPressSound", _endPressSound);
+    v.Field("goldenCrusherScreen", goldenCrusherScreen);
     v.Field("goldenCrusherObjects", goldenCrusherObjects);
   }
 
@@ -96,6 +97,7 @@ class Yardstick : public engine::Behaviour {
   float _maxSpeedCar = 0.0f;
   std::vector<engine::Ref<engine::GameObject>> _deactivateObjects;
   SoundModule _endPressSound;
+  engine::Ref<GoldenCrusherScreen> goldenCrusherScreen;
   ObjectsActivator goldenCrusherObjects;
   bool useGoldenCrusher = false;
 
@@ -109,6 +111,9 @@ class Yardstick : public engine::Behaviour {
   using Action = std::function<void()>;
 
   void OfferOrInterstitial();
+  void ShowOffer(GoldenCrusherScreen& panel);
+  void DenyGoldenCrusher();
+  void HideOffer();
   void ShowInterstitial();
   void ShowScreen();
   void PrepareCars();

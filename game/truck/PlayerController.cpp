@@ -194,6 +194,7 @@ void PlayerController::WireRoadObjects() {
   if (side != nullptr) {
     side->OnEnterSpeedUp.Add(
         *this, [this](float factor) { _moveModule.SetMaxSpeedMultiplicator(factor); });
+    side->OnEnterYardstick.Add(*this, [this](Yardstick& yardstick) { EnterYardstick(yardstick); });
     side->OnEnterTutorialCar.Add(*this, [this](TutorialCar& car) { EnterTutorialCar(car); });
     side->OnEnterSwitchPath.Add(*this, [this](SwitchPathTrigger& s) { EnterSwitchPath(s); });
   }

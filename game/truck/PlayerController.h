@@ -6,8 +6,8 @@
 // level, and its callbacks tell the rest of the game what happens.
 //
 // Handlers of parked cars and of road objects live in PlayerControllerRoad.cpp.
-// Road objects whose components do not exist yet (crusher, gift box, toll
-// barrier, pile of cash, passengers) are not subscribed; the passenger module
+// Road objects whose components do not exist yet (gift box, toll barrier,
+// pile of cash, passengers) are not subscribed; the passenger module
 // is absent, so every step naming it is skipped.
 //
 // Choices and mends:
@@ -21,6 +21,9 @@
 //  - A car's unlimited-capacity video restarts the ring only while that car
 //    is the current entry; the stack's counter is redrawn once `Unlimited`
 //    is set.
+//  - Entering the crusher switches the follower off at once, not a frame
+//    later as a disallow does, so the tween along the crusher's path is the
+//    truck's only writer.
 //  - The timed allow of a stop before a switch dies with every disallow,
 //    forced stop and fly-back the truck causes, with `Init` and with the
 //    next such stop.
@@ -56,6 +59,7 @@ class TutorialCar;
 class SwitchPathTrigger;
 class PauseAutoMoveTrigger;
 class Hummock;
+class Yardstick;
 
 class PlayerController : public engine::Behaviour {
  public:
@@ -169,6 +173,7 @@ class PlayerController : public engine::Behaviour {
 
   // ---- road objects (PlayerControllerRoad.cpp) ----
   void OnCrush(Obstacle& obstacle);
+  void EnterYardstick(Yardstick& yardstick);
   void EnterTutorialCar(TutorialCar& tutorialCar);
   void EnterSwitchPath(SwitchPathTrigger& switchPathTrigger);
   void Stop(float time);

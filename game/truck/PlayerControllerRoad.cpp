@@ -1,11 +1,15 @@
 // The truck's handlers of parked cars and of road objects.
+#include <utility>
+
 #include "engine/core/Context.h"
+#include "engine/tween/PathTween.h"
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/RunEvents.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/SwitchPathTrigger.h"
 #include "game/levels/TutorialCar.h"
+#include "game/levels/Yardstick.h"
 #include "game/truck/PlayerController.h"
 
 namespace towline {
@@ -132,6 +136,27 @@ void PlayerController::OnCrush(Obstacle&) {
   _crashSound.PlayOnce();
   FlyAway();
   OnTruckBump.Invoke();
+}
+
+void PlayerController::EnterYardstick(Yardstick& yardstick) {
+  _isInFinish = true;
+  CarsStack* stack = _carsStack.Get();
+  CarsStack::CarList cars = stack != nullptr ? stack->CollectedCars() : CarsStack::CarList{};
+  _carsTaken = static_cast<int>(cars.size());
+  DisallowMove();
+  if (engine::SplineFollower* follower = _moveModule._splineController.Get()) {
+    follower->SetEnabled(false);
+  }
+  yardstick.StartYardstick(std::move(cars), transform().position().y);
+  const engine::TweenPath* path = yardstick.PlayerPath();
+  if (path == nullptr) return;
+  engine::PathTweener tween = engine::DOPath(transform(), *path);
+  if (path->useUpDirection) {
+    tween.SetLookAt(0.0f, path->forwardDirection, path->upDirection);
+  } else {
+    tween.SetLookAt(0.0f, path->forwardDirection);
+  }
+  tween.SetTarget(*this);
 }
 
 void PlayerController::EnterTutorialCar(TutorialCar& tutorialCar) {

@@ -1,7 +1,8 @@
 // The crusher from the truck's arrival to its end: the start steps, the
 // line-up at the start point, nearest car first into the press at rising
 // speed, each crushed car paid in order, the counter, an empty arrival, the
-// golden crusher without its panel, and touches after the end.
+// golden crusher's offer taken, declined and without its panel, and touches
+// after the end.
 #include "game/levels/Yardstick.h"
 
 #include <string>
@@ -9,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/services/Ads.h"
 #include "engine/services/RemoteSettings.h"
+#include "engine/ui/Button.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "tests/game/levels/CrusherFixture.h"
@@ -32,6 +35,27 @@ class YardstickTest : public testing::CrusherFixture {
     host.RunUntil([&] { return !log.empty() && log.back().starts_with("won"); },
                   static_cast<int>(seconds * 60));
   }
+
+  // The offer panel, hidden and started, with a light that taking it shows.
+  GoldenCrusherScreen& MakeOffer() {
+    engine::GameObject& object = Make("golden crusher");
+    object.SetActive(false);
+    auto& panel = object.AddComponent<GoldenCrusherScreen>();
+    panel._rewardAdLocationName = "reward_golden_crusher";
+    panel.ApplyButton = Make("apply", &object.transform()).AddComponent<engine::Button>();
+    panel.DenyButton = Make("deny", &object.transform()).AddComponent<engine::Button>();
+    object.SetActive(true);
+    Frames(1);
+    object.SetActive(false);
+    golden = &Make("golden light");
+    golden->SetActive(false);
+    yardstick->goldenCrusherObjects.necessaryObjects = {golden};
+    yardstick->goldenCrusherScreen = &panel;
+    yardstick->useGoldenCrusher = true;
+    return panel;
+  }
+
+  engine::GameObject* golden = nullptr;
 };
 
 TEST_F(YardstickTest, StartTakesTheCarsShowsTheScreenAndSetsTheCrusherUp) {
@@ -118,6 +142,53 @@ TEST_F(YardstickTest, TheGoldenCrusherWithoutItsPanelLogsOnceAndShowsTheIntersti
   yardstick->StartYardstick({}, 0.0f);
   EXPECT_EQ(interstitials, 1);
 }
+
+struct OfferCase {
+  engine::AdOutcome video;
+  Strings paid;
+  bool golden;
+  const char* logged;
+};
+
+class GoldenOfferTest : public YardstickTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(GoldenOfferTest, AFinishedVideoDoublesThePricesAndASkippedOneLeavesItToDecline) {
+  const OfferCase& c = GetParam();
+  GoldenCrusherScreen& panel = MakeOffer();
+  ctx.Get<engine::Ads>().ScriptAll(c.video);
+  yardstick->StartYardstick(Cars({{0, true}, {100}}), 0.0f);
+  EXPECT_TRUE(panel.gameObject().activeSelf());
+  EXPECT_EQ(interstitials, 0);
+  panel.ApplyButton->Press();
+  Frames(4);
+  if (!c.golden) {
+    EXPECT_TRUE(panel.gameObject().activeSelf()) << "a video not finished keeps the offer";
+    panel.DenyButton->Press();
+  }
+  EXPECT_FALSE(panel.gameObject().activeSelf());
+  EXPECT_EQ(golden->activeSelf(), c.golden);
+  EXPECT_EQ(interstitials, c.golden ? 0 : 1);
+  EXPECT_TRUE(Logged(c.logged));
+  EXPECT_FALSE(Logged("no offer panel"));
+  HoldUntilDone();
+  Strings expected{"start"};
+  expected.insert(expected.end(), c.paid.begin(), c.paid.end());
+  expected.push_back("won at 1/2");
+  EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, GoldenOfferTest,
+                         ::testing::Values(OfferCase{engine::AdOutcome::Finished,
+                                                     {"paid 200", "paid 0"},
+                                                     true,
+                                                     "onApplyYardstickReward"},
+                                           OfferCase{engine::AdOutcome::Skipped,
+                                                     {"paid 100", "paid 0"},
+                                                     false,
+                                                     "onDenyYardstickReward"}),
+                         [](const ::testing::TestParamInfo<OfferCase>& info) {
+                           return std::string(engine::AdOutcomeName(info.param.video));
+                         });
 
 TEST_F(YardstickTest, InitReadsTheGoldenCrusherSwitch) {
   EXPECT_FALSE(yardstick->useGoldenCrusher);  // no settings: off
