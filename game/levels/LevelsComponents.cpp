@@ -11,6 +11,8 @@
 #include "game/levels/GameThemeController.h"
 #include "game/levels/LiftingCrane.h"
 #include "game/levels/LocalWaypointPath.h"
+#include "game/levels/MainCameraController.h"
+#include "game/levels/MakeScreenshots.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
@@ -61,6 +63,10 @@ void RegisterOperations(engine::Operations& ops) {
   ops.Register<SetTrafficLight>("SetDurationGreen", [](SetTrafficLight& l, const Arg& a) {
     l.SetDurationGreen(NumberOf(a));
   });
+  ops.Register<CameraAxisMove>("StartMoveCamera",
+                               [](CameraAxisMove& c, const Arg&) { c.StartMoveCamera(); });
+  ops.Register<CameraAxisMove>("StopMoveCamera",
+                               [](CameraAxisMove& c, const Arg&) { c.StopMoveCamera(); });
   ops.Register<SetTrafficLight>("EnableSecondaryRoad", [](SetTrafficLight& l, const Arg& a) {
     l.EnableSecondaryRoad(FlagOf(a));
   });
@@ -114,6 +120,9 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<LocalWaypointPath>("LocalWaypointPath");
   registry.Register<LocalWaypointPoint>("LocalWaypointPoint");
   registry.Register<SceneSwitch>("SceneSwitch");
+  registry.Register<MainCameraController>("MainCameraController");
+  registry.Register<CameraAxisMove>("CameraAxisMove");
+  registry.Register<MakeScreenshots>("MakeScreenshots");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
