@@ -9,6 +9,7 @@
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
 #include "game/levels/GameThemeController.h"
+#include "game/levels/LevelScenesModule.h"
 #include "game/levels/LiftingCrane.h"
 #include "game/levels/LocalWaypointPath.h"
 #include "game/levels/MainCameraController.h"
@@ -120,6 +121,7 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<LocalWaypointPath>("LocalWaypointPath");
   registry.Register<LocalWaypointPoint>("LocalWaypointPoint");
   registry.Register<SceneSwitch>("SceneSwitch");
+  registry.Register<SceneWithLevels>("SceneWithLevels");
   registry.Register<MainCameraController>("MainCameraController");
   registry.Register<CameraAxisMove>("CameraAxisMove");
   registry.Register<MakeScreenshots>("MakeScreenshots");

@@ -273,10 +273,11 @@ TEST_F(ScreenshotTest, TheChosenTriggerSavesNumberedCapturesAndTheOtherDoesNothi
   }
 }
 
-TEST_F(CameraTest, TheCameraComponentsAreRegisteredWithTheirOperations) {
+TEST_F(CameraTest, TheCameraAndLevelSceneComponentsAreRegistered) {
   RegisterLevelsComponents(ctx);
   auto& registry = ctx.Get<engine::ComponentRegistry>();
-  for (const char* name : {"MainCameraController", "CameraAxisMove", "MakeScreenshots"}) {
+  for (const char* name :
+       {"MainCameraController", "CameraAxisMove", "MakeScreenshots", "SceneWithLevels"}) {
     EXPECT_NE(registry.Find(name), nullptr) << name;
   }
   auto& move = Make("follower").AddComponent<CameraAxisMove>();
