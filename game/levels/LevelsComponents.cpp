@@ -5,6 +5,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
@@ -46,6 +47,7 @@ float NumberOf(const Arg& a) {
 void RegisterOperations(engine::Operations& ops) {
   ops.Register<Obstacle>("Hit", [](Obstacle& o, const Arg&) { o.Hit(); });
   ops.Register<Barrier>("Open", [](Barrier& b, const Arg& a) { b.Open(FlagOf(a)); });
+  ops.Register<Gate>("SetActive", [](Gate& g, const Arg& a) { g.SetActive(FlagOf(a)); });
   ops.Register<SwitchPathTrigger>("Deactivate",
                                   [](SwitchPathTrigger& t, const Arg&) { t.Deactivate(); });
   ops.Register<StopBeforeSwitch>("Activate", [](StopBeforeSwitch& s, const Arg&) { s.Activate(); });
@@ -93,6 +95,10 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Barrier>("Barrier");
   registry.Register<Hummock>("Hummock");
+  registry.Register<BarrierPassTrigger>("BarrierPassTrigger");
+  registry.Register<PileOfCashTrigger>("PileOfCashTrigger");
+  registry.Register<Gate>("Gate");
+  registry.Register<TruckStop>("TruckStop");
   registry.Register<SpeedUpTrigger>("SpeedUpTrigger");
   registry.Register<SwitchPathTrigger>("SwitchPathTrigger");
   registry.Register<StopBeforeSwitch>("StopBeforeSwitch");
