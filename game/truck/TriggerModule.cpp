@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
@@ -51,9 +52,15 @@ const TriggerModule::Row TriggerModule::kEnterRows[] = {
     {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnEnterPickupNPCTrigger>},
     {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnEnterDropNPCTrigger>},
     {"Yardstick", &TriggerModule::EnterYardstick},
+    {"BarrierPass",
+     &TriggerModule::Raise<BarrierPassTrigger, &TriggerModule::OnEnterBarrierTrigger>},
+    {"PileOfCash",
+     &TriggerModule::Raise<PileOfCashTrigger, &TriggerModule::OnEnterPileOfCashTrigger>},
 };
 
 const TriggerModule::Row TriggerModule::kExitRows[] = {
+    {"BarrierPass",
+     &TriggerModule::Raise<BarrierPassTrigger, &TriggerModule::OnExitBarrierTrigger>},
     {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnExitPickupNPCTrigger>},
     {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnExitDropNPCTrigger>},
 };

@@ -3,6 +3,7 @@
 // parked cars the collect volumes list.
 #include <functional>
 
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
@@ -54,6 +55,9 @@ class TriggerDispatchTest : public testing::CarTestBase {
     m.OnExitDropNPCTrigger.Add([this](NPCDropTrigger&) { log.push_back("exit drop"); });
     m.OnExitGiftBox.Add([this] { log.push_back("exit gift box"); });
     m.OnEnterYardstick.Add([this](Yardstick&) { log.push_back("yardstick"); });
+    m.OnEnterBarrierTrigger.Add([this](BarrierPassTrigger&) { log.push_back("barrier"); });
+    m.OnExitBarrierTrigger.Add([this](BarrierPassTrigger&) { log.push_back("exit barrier"); });
+    m.OnEnterPileOfCashTrigger.Add([this](PileOfCashTrigger&) { log.push_back("pile"); });
   }
 
   // A road object tagged `tag` away from the truck; `build` adds its parts.
@@ -135,8 +139,10 @@ TEST_F(TriggerDispatchTest, EachTagRaisesItsCallbackOnEnterAndExit) {
       {"Yardstick", With<Yardstick>(), {"yardstick"}, {}, 0},
       {"Yardstick", With<Yardstick>(), {}, {}, 0},  // once per level
       {"GiftBox", {}, {}, {}, 0},
-      {"BarrierPass", {}, {}, {}, 0},
-      {"PileOfCash", {}, {}, {}, 0},
+      {"BarrierPass", {}, {}, {}, 2},
+      {"BarrierPass", With<BarrierPassTrigger>(), {"barrier"}, {"exit barrier"}, 0},
+      {"PileOfCash", {}, {}, {}, 1},
+      {"PileOfCash", With<PileOfCashTrigger>(), {"pile"}, {}, 0},
       {"obstacle", With<Obstacle>(), {}, {}, 0},
       {"", With<Obstacle>(), {}, {}, 0},
       {"StaticCar", {}, {}, {}, 0},
