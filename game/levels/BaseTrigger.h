@@ -1,9 +1,10 @@
 // The base of the road's trigger volumes: the engine's trigger calls become
 // the multicast `OnEnter` / `OnExit`, each with the other collider. The
 // passenger stops are thin triggers whose operations forward to their
-// passenger minigame once that exists.
+// passenger minigame; a stop without one does nothing.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "engine/core/Event.h"
@@ -11,6 +12,9 @@
 #include "engine/physics/Collider.h"
 
 namespace towline {
+
+class NPCMinigame;
+class DialoguePanel;
 
 // The road object behind a trigger contact: the component T on the other
 // collider's object when that object carries `tag`, else null. A collider
@@ -37,13 +41,13 @@ class BaseTrigger : public engine::Behaviour {
   }
 };
 
-// A passenger stop; `Npc` is its passenger minigame, typed loosely until the
-// minigame's own type exists.
+// A passenger stop and its minigame (whose header a reader of the stop's
+// fields includes).
 class NPCTrigger : public BaseTrigger {
  public:
   using BaseTrigger::BaseTrigger;
 
-  engine::Ref<engine::Behaviour> Npc;
+  engine::Ref<NPCMinigame> Npc;
 
   template <class V>
   void Visit(V& v) {
@@ -55,11 +59,20 @@ class NPCTrigger : public BaseTrigger {
 class NPCPickupTrigger : public NPCTrigger {
  public:
   using NPCTrigger::NPCTrigger;
+  using Action = std::function<void()>;
+
+  int Reward() const;
+  DialoguePanel* IgnoreDialoguePanel() const;
+  void ShowOffer(Action onApply, Action onDeny, int showCount, Action onCloseWindow);
+  void IgnoreNpc();
 };
 
 class NPCDropTrigger : public NPCTrigger {
  public:
   using NPCTrigger::NPCTrigger;
+
+  DialoguePanel* DropDialoguePanel() const;
+  void DropNpc();
 };
 
 }  // namespace towline

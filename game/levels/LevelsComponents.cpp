@@ -16,6 +16,7 @@
 #include "game/levels/MainCameraController.h"
 #include "game/levels/MakeScreenshots.h"
 #include "game/levels/MoneyShower.h"
+#include "game/levels/NPCMinigame.h"
 #include "game/levels/ObjectsActivator.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
@@ -106,6 +107,12 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<TutorialCar>("TutorialCar");
   registry.Register<NPCPickupTrigger>("NPCPickupTrigger");
   registry.Register<NPCDropTrigger>("NPCDropTrigger");
+  registry.Register<DialoguePanel>("DialoguePanel");
+  registry.Register<NpcVisual>("NpcVisual");
+  registry.Register<NpcController>("NpcController");
+  registry.Register<NPCScreen>("NPCScreen");
+  registry.Register<NPCDialogueController>("NPCDialogueController");
+  registry.Register<NPCMinigame>("NPCMinigame");
   registry.Register<CustomEditorTrigger>("CustomEditorTrigger");
   registry.Register<GOCombine>("GOCombine");
   registry.Register<DynamicObstacleSpawner>("DynamicObstacleSpawner");

@@ -95,6 +95,7 @@ void PlayerController::SetTouch(TouchController* touchController) {
   WireDrive(touchController);
   WireCollectTriggers();
   WireRoadObjects();
+  if (InteractionWithNpsModule* passengers = PassengerModule()) passengers->Init(*this);
 }
 
 void PlayerController::WireAds() {
@@ -198,6 +199,7 @@ void PlayerController::WireRoadObjects() {
     side->OnEnterTutorialCar.Add(*this, [this](TutorialCar& car) { EnterTutorialCar(car); });
     side->OnEnterSwitchPath.Add(*this, [this](SwitchPathTrigger& s) { EnterSwitchPath(s); });
   }
+  WirePassengers();
   for (TriggerModule* module : {front, side}) {
     if (module == nullptr) continue;
     module->OnCrashObstacle.Add(
@@ -211,6 +213,24 @@ void PlayerController::WireRoadObjects() {
   }
 }
 
+void PlayerController::WirePassengers() {
+  InteractionWithNpsModule* passengers = PassengerModule();
+  if (passengers == nullptr) return;
+  if (TriggerModule* front = _frontTriggerModule.Get()) {
+    front->OnEnterPickupNPCTrigger.Add(*this, [this](NPCPickupTrigger& t) { EnterNPCPickup(t); });
+    front->OnExitPickupNPCTrigger.Add(*this, [this](NPCPickupTrigger& t) { ExitNPCPickup(t); });
+    front->OnEnterDropNPCTrigger.Add(*this, [this](NPCDropTrigger& t) {
+      if (InteractionWithNpsModule* m = PassengerModule()) m->EnterNPCDrop(&t);
+    });
+    front->OnExitDropNPCTrigger.Add(*this, [this](NPCDropTrigger& t) {
+      if (InteractionWithNpsModule* m = PassengerModule()) m->ExitNPCDrop(&t);
+    });
+  }
+  passengers->OnPickUpNpc.Add(*this, [this](int reward) { OnPickUpNpc(reward); });
+  passengers->OnDenyPickUpNpc.Add(*this, [this] { AllowMove(); });
+  passengers->OnDropNpc.Add(*this, [this] { AllowMove(); });
+}
+
 void PlayerController::OnMoveHandler(float speed) {
   if (speed == 0.0f || (speed >= _maxTrailSpeed && _moveModule.IsMove())) {
     _visualModule.StopDrawTrails();
@@ -221,12 +241,16 @@ void PlayerController::OnMoveHandler(float speed) {
 void PlayerController::OnDriveOff() {
   CollectableCar* last = LastEnteredCar();
   if (last != nullptr && last->IsForbid()) LeaveCar(*last);
+  InteractionWithNpsModule* passengers = PassengerModule();
+  if (passengers != nullptr && LastNPCPickupTrigger)
+    passengers->ExitNPCPickup(LastNPCPickupTrigger.Get(), false);
   OnStartMove.Invoke();
 }
 
 void PlayerController::OnStandstill() {
   CollectableCar* last = LastEnteredCar();
   if (last != nullptr && last->IsForbid()) EnterCollectableCar(*last);
+  if (NPCPickupTrigger* waiting = LastNPCPickupTrigger.Get()) AskForPickup(*waiting);
   OnStopMove.Invoke();
 }
 
@@ -320,7 +344,10 @@ void PlayerController::AddLocalMoneyCount(int count) { _moneyModule.AddCount(cou
 
 // ---- skins ----
 
-void PlayerController::Save() { _visualModule.Save(); }
+void PlayerController::Save() {
+  if (InteractionWithNpsModule* passengers = PassengerModule()) passengers->Save();
+  _visualModule.Save();
+}
 
 void PlayerController::LoadSkin() {
   CaptureDefaultSettings();

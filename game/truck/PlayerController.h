@@ -9,6 +9,9 @@
 // Road objects whose components do not exist yet (gift box, toll barrier,
 // pile of cash, passengers) are not subscribed; the passenger module
 // is absent, so every step naming it is skipped.
+// Road objects whose components do not exist yet (crusher, gift box, toll
+// barrier, pile of cash) are not subscribed. The passenger module is
+// optional: a truck without one meets no passengers.
 //
 // Choices and mends:
 //  - Driving off beside a forbidden car runs the exit's highlight, ring and
@@ -24,6 +27,7 @@
 //  - Entering the crusher switches the follower off at once, not a frame
 //    later as a disallow does, so the tween along the crusher's path is the
 //    truck's only writer.
+//  - The waiting pick-up is remembered before the module is asked for it.
 //  - The timed allow of a stop before a switch dies with every disallow,
 //    forced stop and fly-back the truck causes, with `Init` and with the
 //    next such stop.
@@ -31,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,7 @@
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/CarsStack.h"
 #include "game/truck/DriveReport.h"
+#include "game/truck/InteractionWithNpsModule.h"
 #include "game/truck/MechanicType.h"
 #include "game/truck/MoveSoundModule.h"
 #include "game/truck/PlayerMoneyModule.h"
@@ -99,6 +105,7 @@ class PlayerController : public engine::Behaviour {
   engine::Ref<engine::ConfigurableJoint> joint;
   engine::Ref<engine::BoxCollider> jointCollider;
   engine::Ref<engine::Transform> popups;
+  std::optional<InteractionWithNpsModule> interactionWithNpsModule;
 
   // ---- events ----
   engine::Event<> OnLose;
@@ -135,6 +142,10 @@ class PlayerController : public engine::Behaviour {
   const SplineMoveModule& Drive() const { return _moveModule; }
   // The stop before a switch still waits to allow the drive.
   bool IsStopPending() const { return _stopRoutine.IsRunning(); }
+  InteractionWithNpsModule* PassengerModule() {
+    return interactionWithNpsModule ? &*interactionWithNpsModule : nullptr;
+  }
+  NPCPickupTrigger* WaitingPickup() const { return LastNPCPickupTrigger.Get(); }
 
   // ---- start-up and level ----
   void SetTouch(TouchController* touchController);
@@ -179,6 +190,9 @@ class PlayerController : public engine::Behaviour {
   void Stop(float time);
   void EnterPauseAutoMove(PauseAutoMoveTrigger& pauseAutoMoveTrigger);
   void EnterHummock(Hummock& hummock);
+  void EnterNPCPickup(NPCPickupTrigger& trigger);
+  void ExitNPCPickup(NPCPickupTrigger& trigger);
+  void OnPickUpNpc(int reward);
 
   // ---- engine calls ----
   void Awake() override;
@@ -222,6 +236,7 @@ class PlayerController : public engine::Behaviour {
     v.Field("joint", joint);
     v.Field("jointCollider", jointCollider);
     v.Field("popups", popups);
+    v.Field("interactionWithNpsModule", interactionWithNpsModule);
   }
 
  private:
@@ -232,6 +247,8 @@ class PlayerController : public engine::Behaviour {
   void WireDrive(TouchController* touchController);
   void WireCollectTriggers();
   void WireRoadObjects();
+  void WirePassengers();
+  void AskForPickup(NPCPickupTrigger& trigger);
   void OnMoveHandler(float speed);
   void OnDriveOff();
   void OnStandstill();
@@ -261,6 +278,7 @@ class PlayerController : public engine::Behaviour {
 
   std::vector<engine::Ref<CollectableCar>> EnteredCars;
   engine::Ref<CollectableCar> _currentAutoMoveTarget;
+  engine::Ref<NPCPickupTrigger> LastNPCPickupTrigger;
   int _carsTaken = 0;
   int _currentLevelNumber = 0;
   bool _isInFinish = false;

@@ -136,6 +136,42 @@ void PlayerController::OnCrush(Obstacle&) {
   _crashSound.PlayOnce();
   FlyAway();
   OnTruckBump.Invoke();
+  if (InteractionWithNpsModule* passengers = PassengerModule()) passengers->CrashDialogue();
+}
+
+// ---- passengers ----
+
+void PlayerController::EnterNPCPickup(NPCPickupTrigger& trigger) {
+  LastNPCPickupTrigger = engine::Ref<NPCPickupTrigger>(&trigger);
+  AskForPickup(trigger);
+}
+
+void PlayerController::AskForPickup(NPCPickupTrigger& trigger) {
+  InteractionWithNpsModule* passengers = PassengerModule();
+  if (passengers == nullptr) return;
+  engine::Ref<PlayerController> self(this);
+  passengers->EnterNPCPickup(
+      &trigger,
+      [self] {
+        if (!self) return;
+        self->LastNPCPickupTrigger = {};
+        self->DisallowMove();
+      },
+      [self] {
+        if (self) self->AllowMove();
+      });
+}
+
+void PlayerController::ExitNPCPickup(NPCPickupTrigger& trigger) {
+  if (InteractionWithNpsModule* passengers = PassengerModule())
+    passengers->ExitNPCPickup(&trigger, true);
+  LastNPCPickupTrigger = {};
+}
+
+void PlayerController::OnPickUpNpc(int reward) {
+  AddGlobalMoneyCount(reward, true, 0.0f, "passenger");
+  _visualModule.PlayBonusMoneyAnim(reward);
+  AllowMove();
 }
 
 void PlayerController::EnterYardstick(Yardstick& yardstick) {
