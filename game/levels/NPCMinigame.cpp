@@ -42,12 +42,13 @@ std::string Formatted(std::string format, int value) {
 
 // ---- speech panel ----
 
-void DialoguePanel::Show(const std::string& text, float duration) {
+bool DialoguePanel::Show(const std::string& text, float duration) {
   engine::GameObject* visual = Visual.Get();
-  if (visual == nullptr || !gameObject().activeInHierarchy()) return;
+  if (visual == nullptr || !gameObject().activeInHierarchy()) return false;
   visual->SetActive(true);
   if (engine::TextMesh* label = DiaulogueText.Get()) label->text = text;
   StartRoutine(HideRoutine(duration));
+  return true;
 }
 
 void DialoguePanel::Hide() {
@@ -105,7 +106,7 @@ void NPCDialogueController::Remark(DialoguePanel* panel, const Keys& keys, float
     key = keys[static_cast<std::size_t>(Ctx().random().Range(0, static_cast<int>(keys.size())))];
     text = Ctx().Get<engine::Localization>().Get(key);
   }
-  panel->Show(text, duration);
+  if (!panel->Show(text, duration)) return;
   RunEvents::Report(*this, "remark", {{"panel", panel->name()}, {"key", key}});
 }
 

@@ -38,7 +38,8 @@ class DialoguePanel : public engine::Behaviour {
   engine::Ref<engine::TextMesh> DiaulogueText;
   engine::Ref<engine::GameObject> Visual;
 
-  void Show(const std::string& text, float duration);
+  // False when the panel could not show (no visual, inactive object).
+  bool Show(const std::string& text, float duration);
   void Hide();
   bool Shown() const;
 
