@@ -84,6 +84,7 @@ class TruckTestBase : public StackTestBase {
       truck->LoadSkin();
       truck->UpdateSkin(0, 0, 0);
     }
+    if (withPassengers) truck->interactionWithNpsModule.emplace();
     truck->SetTouch(touch);
     truck->Init(road, MechanicType::Core, &level->transform(), levelNumber, true);
     truck->OnLoadLevel(true);
@@ -195,6 +196,7 @@ class TruckTestBase : public StackTestBase {
   PlayerProgress* ring = nullptr;
   TouchController* touch = nullptr;
   bool allowAutoMove = true;
+  bool withPassengers = false;     // the truck carries a passenger module
   PlayerSkinsSO* skins = nullptr;  // a catalogue: the skin is loaded at start-up
   std::vector<std::string> truckLog;
 };
