@@ -44,8 +44,9 @@ void InteractionWithNpsModule::EnterNPCPickup(NPCPickupTrigger* trigger, Action 
 engine::Routine InteractionWithNpsModule::PickupRoutine(engine::Ref<NPCPickupTrigger> trigger,
                                                         Action onShowOfferWindow,
                                                         Action onCloseWindow) {
-  engine::Ref<PlayerController> owner = _owner;
-  co_await engine::WaitWhile([owner] { return owner && owner->IsMove(); });
+  // Only `this` in the wait: a capture with a destructor inside a co_await
+  // expression is destroyed twice by this compiler.
+  co_await engine::WaitWhile([this] { return OwnerMoves(); });
   PassBarrierProgress* ring = NPCPickupProgress.Get();
   auto full = Guarded([trigger, onShowOfferWindow, onCloseWindow](InteractionWithNpsModule& m) {
     if (NPCPickupTrigger* stop = trigger.Get()) m.OnFull(*stop, onShowOfferWindow, onCloseWindow);
@@ -55,6 +56,11 @@ engine::Routine InteractionWithNpsModule::PickupRoutine(engine::Ref<NPCPickupTri
     co_return;
   }
   ring->FillProgress(std::move(full));
+}
+
+bool InteractionWithNpsModule::OwnerMoves() const {
+  const PlayerController* owner = _owner.Get();
+  return owner != nullptr && owner->IsMove();
 }
 
 void InteractionWithNpsModule::OnFull(NPCPickupTrigger& trigger, Action onShowOfferWindow,

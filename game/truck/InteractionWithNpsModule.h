@@ -59,6 +59,7 @@ class InteractionWithNpsModule {
   void Decline(NPCPickupTrigger& trigger);
   void Ignore(NPCPickupTrigger& trigger);
   void Drain();
+  bool OwnerMoves() const;
   // Runs `step` on this module while its truck lives.
   Action Guarded(std::function<void(InteractionWithNpsModule&)> step);
 

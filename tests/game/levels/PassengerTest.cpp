@@ -15,6 +15,7 @@
 #include "game/levels/GameThemeController.h"
 #include "game/levels/NPCMinigame.h"
 #include "tests/game/foundation/FoundationFixture.h"
+#include "tests/game/levels/DialoguePanelFixture.h"
 
 namespace towline {
 namespace {
@@ -38,13 +39,7 @@ class PassengerTest : public testing::FoundationFixture {
   }
 
   DialoguePanel& Panel(const std::string& name, engine::Transform* parent = nullptr) {
-    engine::GameObject& o = Make(name, parent);
-    auto& panel = o.AddComponent<DialoguePanel>();
-    engine::GameObject& visual = Make(name + " visual", &o.transform());
-    visual.SetActive(false);
-    panel.Visual = &visual;
-    panel.DiaulogueText = visual.AddComponent<engine::TextMesh>();
-    return panel;
+    return testing::MakeDialoguePanel(ctx, name, parent);
   }
 
   NpcController& Person(const std::string& name, bool withChristmas) {

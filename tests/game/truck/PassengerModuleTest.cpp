@@ -7,6 +7,7 @@
 #include "game/foundation/RunEvents.h"
 #include "game/levels/NPCMinigame.h"
 #include "game/levels/Obstacle.h"
+#include "tests/game/levels/DialoguePanelFixture.h"
 #include "tests/game/truck/TruckFixture.h"
 
 namespace towline {
@@ -57,15 +58,7 @@ class PassengerModuleTest : public testing::TruckTestBase {
     Frames(1);
   }
 
-  DialoguePanel& Panel(const std::string& name) {
-    engine::GameObject& o = Make(name);
-    auto& panel = o.AddComponent<DialoguePanel>();
-    engine::GameObject& visual = Make(name + " visual", &o.transform());
-    visual.SetActive(false);
-    panel.Visual = &visual;
-    panel.DiaulogueText = visual.AddComponent<engine::TextMesh>();
-    return panel;
-  }
+  DialoguePanel& Panel(const std::string& name) { return testing::MakeDialoguePanel(ctx, name); }
 
   InteractionWithNpsModule& Module() { return *truck->PassengerModule(); }
   void EnterPickup() { front->OnEnterPickupNPCTrigger.Invoke(*pickup); }
