@@ -6,12 +6,8 @@
 // level, and its callbacks tell the rest of the game what happens.
 //
 // Handlers of parked cars and of road objects live in PlayerControllerRoad.cpp.
-// Road objects whose components do not exist yet (gift box, toll barrier,
-// pile of cash, passengers) are not subscribed; the passenger module
-// is absent, so every step naming it is skipped.
-// Road objects whose components do not exist yet (crusher, gift box, toll
-// barrier, pile of cash) are not subscribed. The passenger module is
-// optional: a truck without one meets no passengers.
+// The gift box, toll barriers and piles of cash are not subscribed yet. The
+// passenger module is optional: a truck without one meets no passengers.
 //
 // Choices and mends:
 //  - Driving off beside a forbidden car runs the exit's highlight, ring and
