@@ -5,19 +5,13 @@
 #include "engine/core/Context.h"
 #include "engine/tween/TweenManager.h"
 #include "game/foundation/AdController.h"
+#include "game/foundation/Extansions.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/RunEvents.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
-
-void Play(const engine::Ref<engine::ParticleSystem>& effect) {
-  if (engine::ParticleSystem* live = effect.Get()) live->Play();
-}
-
-void Hide(const engine::Ref<engine::GameObject>& object) {
-  if (engine::GameObject* live = object.Get()) live->SetActive(false);
-}
 
 void Interstitial(engine::Context& context) {
   if (AdController* ads = AdController::Instance(context)) {
@@ -180,11 +174,11 @@ void PileOfCashTrigger::PlayApply() {
       .SetTarget(*this)
       .AppendInterval(_applyMoneyDissapearPSDelay)
       .AppendCallback([self] {
-        if (self) Play(self->_applyMoneyDissapearPS);
+        if (self) Extansions::SafePlay(self->_applyMoneyDissapearPS);
       })
       .AppendInterval(_applyMoneyGODeactivateDelay)
       .AppendCallback([self] {
-        if (self) Hide(self->_moneyGO);
+        if (self) SetActiveIfSet(self->_moneyGO, false);
       });
   if (engine::Collider* collider = _selfCollider.Get()) collider->SetEnabled(false);
 }
@@ -200,15 +194,15 @@ void PileOfCashTrigger::PlayDeny() {
       .SetTarget(*this)
       .AppendInterval(_windPSDelay)
       .AppendCallback([self] {
-        if (self) Play(self->_windPS);
+        if (self) Extansions::SafePlay(self->_windPS);
       })
       .AppendInterval(_denyMoneyDissapearPSDelay)
       .AppendCallback([self] {
-        if (self) Play(self->_denyMoneyDissapearPS);
+        if (self) Extansions::SafePlay(self->_denyMoneyDissapearPS);
       })
       .AppendInterval(_denyMoneyGODeactivateDelay)
       .AppendCallback([self] {
-        if (self) Hide(self->_moneyGO);
+        if (self) SetActiveIfSet(self->_moneyGO, false);
       });
 }
 
@@ -227,7 +221,7 @@ void Gate::Break() {
   if (broken_) return;
   broken_ = true;
   RunEvents::Report(*this, "gate", {{"name", gameObject().name()}});
-  for (const auto& object : notBrokenObstacle) Hide(object);
+  SetActiveIfSet(notBrokenObstacle, false);
   for (const auto& object : brokenObstacle) {
     if (engine::GameObject* live = object.Get()) live->SetActive(true);
   }

@@ -6,8 +6,10 @@
 #include "engine/services/Localization.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "game/foundation/AdController.h"
+#include "game/foundation/Extansions.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/RunEvents.h"
+#include "game/interface/TextFormat.h"
 #include "game/levels/GameThemeController.h"
 
 namespace towline {
@@ -29,13 +31,6 @@ void SetBool(NpcVisual* look, const std::string& name, bool value) {
 void SetTrigger(NpcVisual* look, const std::string& name) {
   engine::Animator* animator = look != nullptr ? look->SelfAnimator() : nullptr;
   if (animator != nullptr && !name.empty()) animator->SetTrigger(name);
-}
-
-std::string Formatted(std::string format, int value) {
-  const std::string slot = "{0}";
-  const std::size_t at = format.find(slot);
-  if (at != std::string::npos) format.replace(at, slot.size(), std::to_string(value));
-  return format;
 }
 
 }  // namespace
@@ -81,7 +76,7 @@ NpcVisual* NpcController::GetVisual() {
 // ---- offer screen ----
 
 void NPCScreen::UpdateText(int rewardSize, bool withAd) {
-  const std::string text = Formatted(RewardTextFormat, rewardSize);
+  const std::string text = FormatText(RewardTextFormat, rewardSize);
   if (engine::TextMesh* t = ButtonWithAdRewardText.Get()) t->text = text;
   if (engine::TextMesh* t = ButtonWithoutAdRewardText.Get()) t->text = text;
   if (engine::GameObject* b = ButtonWithAd.Get()) b->SetActive(withAd);
@@ -279,8 +274,7 @@ engine::Routine NPCMinigame::ApplyRoutine(Action onApply) {
        [self = engine::Ref<NPCMinigame>(this)] {
          if (!self) return;
          if (engine::GameObject* look = self->PickupNpcVisual.Get()) look->SetActive(false);
-         if (engine::ParticleSystem* ps = self->ParticlesOnPickupCharacterDisappear.Get())
-           ps->Play();
+         Extansions::SafePlay(self->ParticlesOnPickupCharacterDisappear);
        });
   SetCamera(SecondCamera.Get(), true);
   StartRoutine(EndRoutine(std::move(onApply)));
