@@ -41,9 +41,7 @@ void StackCounter::SetMaxCount(int maxCount, bool isUnlimited, bool showCounter)
   UpdateCounter(isUnlimited, showCounter);
 }
 
-void StackCounter::DeactivateText() {
-  for (const auto& object : textObjects) SetActiveIfSet(object, false);
-}
+void StackCounter::DeactivateText() { SetActiveIfSet(textObjects, false); }
 
 void StackCounter::SetHeight(float carHeight) {
   _heightTween.Kill();

@@ -1,21 +1,9 @@
 #include "game/truck/PlayerSkin.h"
 
 #include "game/foundation/Statics.h"
+#include "game/interface/TextFormat.h"
 
 namespace towline {
-
-std::string FormatFirst(std::string_view format, std::string_view value) {
-  std::string out;
-  constexpr std::string_view kSlot = "{0}";
-  std::size_t from = 0;
-  for (std::size_t at = format.find(kSlot); at != std::string_view::npos;
-       at = format.find(kSlot, from)) {
-    out.append(format.substr(from, at - from)).append(value);
-    from = at + kSlot.size();
-  }
-  out.append(format.substr(from));
-  return out;
-}
 
 towline::StackSettings PlayerSkin::StackSettings() const {
   const SkinBody* body = _body.Get();
@@ -33,7 +21,7 @@ void PlayerSkin::UpdateSkin(int speedLevel, int capacityLevel, int offlineProfit
     body->UpgradeCapacityHandler(capacityLevel);
     body->UpgradeOfflineProfitHandler(offlineProfitLevel);
   } else {
-    WriteLog(engine::LogLevel::Error, FormatFirst(kNoBodyError, std::to_string(_id)));
+    WriteLog(engine::LogLevel::Error, FormatText(kNoBodyError, _id));
   }
   _speedLevel = speedLevel;
   _capacityLevel = capacityLevel;

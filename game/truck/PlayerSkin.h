@@ -18,9 +18,6 @@
 
 namespace towline {
 
-// `format` with every "{0}" replaced by `value`.
-std::string FormatFirst(std::string_view format, std::string_view value);
-
 class PlayerSkin {
  public:
   static constexpr const char* kNoBodyError = "Body of the skin {0} is not initialized";

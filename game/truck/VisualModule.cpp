@@ -4,6 +4,7 @@
 #include "game/foundation/Extansions.h"
 #include "game/foundation/RunEvents.h"
 #include "game/foundation/Statics.h"
+#include "game/interface/TextFormat.h"
 
 namespace towline {
 
@@ -136,7 +137,7 @@ void VisualModule::PlayCrashPS(const engine::Vector3& position) {
 void VisualModule::PlayBonusMoneyAnim(int moneyAmount) {
   Extansions::SafePlay(BonusMoneyAnim);
   if (engine::TextMesh* text = BonusMoneyText.Get()) {
-    text->text = FormatFirst(BonusMoneyTextFormat, std::to_string(moneyAmount));
+    text->text = FormatText(BonusMoneyTextFormat, moneyAmount);
   }
 }
 
