@@ -64,7 +64,10 @@ void ScreensFixture::EndLevel() {
   if (mode == nullptr) return;
   wallet += levelMoney;
   mode->SetMoneyCountOnFinishScreen(wallet, levelMoney);
-  mode->ShowFinishScreen(isWin, [this](int extra) { wallet += extra; });
+  // The finish screen may call this after the fixture is gone.
+  mode->ShowFinishScreen(isWin, [self = engine::Ref<ScreensFixture>(this)](int extra) {
+    if (ScreensFixture* fixture = self.Get()) fixture->wallet += extra;
+  });
   mode->SetLevelNumberOnFinishScreen(level_);
   GameplayMoneyCounter* counter = mode->GetGameplayMoneyCounter();
   FlyMoneyAnimator* animator = coins.Get();
