@@ -412,6 +412,8 @@ TEST_F(WindowFixture, ParticlesShowAsBillboards) {
   look.startSize = look.endSize = 0.4f;
   look.startColor = look.endColor = Color::Red();
   look.gravity = 0.0f;
+  // A loaded machine's long frames would age the sparks past their life.
+  host->SetFixedFrameTime(1.0 / 60.0);
   system.Play();
   host->RunFrames(20);
   const Bitmap frame = Capture();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -39,7 +40,8 @@ class WindowFixture : public ::testing::Test {
     });
     dir = std::filesystem::temp_directory_path() /
           (folderPrefix_ +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
