@@ -63,9 +63,17 @@ class WindowFixture : public testing::WindowFixture {
     return {(c.x / c.w + 1.0f) * 0.5f * w, (1.0f - c.y / c.w) * 0.5f * h};
   }
 
-  // Lets the X server's own focus and map events of a new window pass.
+  // Lets the X server's own focus and map events of a new window pass: on a
+  // loaded machine they can arrive several frames late.
   void Settle(AppListener& listener) {
-    host->RunFrames(3);
+    int quiet = 0;
+    for (int frame = 0; frame < 200 && quiet < 5; ++frame) {
+      listener.log.clear();
+      SDL_Delay(5);
+      host->RunFrame();
+      const bool onlyUpdate = listener.log == std::vector<std::string>{"update"};
+      quiet = onlyUpdate ? quiet + 1 : 0;
+    }
     listener.log.clear();
   }
 
