@@ -8,6 +8,7 @@
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/SplineMeshBridge.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -124,6 +125,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<ParticleRenderer>("ParticleRenderer");
   registry.Register<Outline>("Outline");
   registry.Register<SplineMeshBridge>("SplineMeshBridge");
+  registry.Register<SpriteRenderer>("SpriteRenderer");
 }
 
 void RegisterRenderAssets(AssetRegistry& assets) {

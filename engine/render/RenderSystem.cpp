@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Graphic.h"
 
@@ -214,6 +215,7 @@ void RenderSystem::Collect(const RenderView& view, std::vector<DrawItem>& opaque
   }
   CollectWorldTexts(view, frustum, transparent);
   CollectWorldImages(view, frustum, transparent);
+  CollectSprites(view, frustum, transparent);
   CollectOutlines(view, opaque);
   Order(opaque, opaqueKeys_, false);
   Order(transparent, transparentKeys_, true);
@@ -331,6 +333,38 @@ void RenderSystem::CollectWorldImages(const RenderView& view, const Frustum& fru
   });
 }
 
+void RenderSystem::CollectSprites(const RenderView& view, const Frustum& frustum,
+                                  std::vector<DrawItem>& transparent) const {
+  auto* sprites = context_.Find<EnabledSet<SpriteRenderer>>();
+  if (sprites == nullptr) return;
+  sprites->ForEach([&](SpriteRenderer& shown) {
+    SpriteRenderer* renderer = &shown;
+    if (!renderer->isActiveAndEnabled() || !InView(renderer->gameObject(), view) ||
+        renderer->color.a <= 0.0f || renderer->size.x == 0.0f || renderer->size.y == 0.0f) {
+      return;
+    }
+    SpriteQuadCopy& copy = spriteQuads_[renderer->GetInstanceID()];
+    if (copy.renderer != renderer || !copy.built || copy.builtColor != renderer->color) {
+      copy.renderer = renderer;
+      BuildImageMesh(*copy.mesh,
+                     {{Vector2(0, 0), Vector2(1, 0), Vector2(1, 1)},
+                      {Vector2(0, 0), Vector2(1, 1), Vector2(0, 1)}},
+                     renderer->color);
+      copy.builtColor = renderer->color;
+      copy.built = true;
+    }
+    DrawItem item;
+    item.mesh = copy.mesh.get();
+    item.material = &imageMaterial_;
+    item.model = glm::scale(renderer->transform().localToWorldMatrix(),
+                            Vector3(renderer->size.x, renderer->size.y, 1.0f));
+    if (!frustum.Overlaps(TransformBounds(copy.mesh->bounds(), item.model))) return;
+    if (!renderer->sprite.empty()) item.texture = sprites_.Find(context_, renderer->sprite);
+    item.depth = ViewDepth(view, item);
+    Push(transparent, transparentKeys_, item, kWorldImages, renderer->GetInstanceID());
+  });
+}
+
 void RenderSystem::CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const {
   auto* outlines = context_.Find<EnabledSet<Outline>>();
   if (outlines == nullptr) return;
@@ -397,6 +431,7 @@ void RenderSystem::Draw() {
   transparent_.clear();
   std::erase_if(texts_, [](const auto& entry) { return !entry.second.text; });
   std::erase_if(images_, [](const auto& entry) { return !entry.second.image; });
+  std::erase_if(spriteQuads_, [](const auto& entry) { return !entry.second.renderer; });
   std::erase_if(outlines_, [](const auto& entry) { return !entry.second.outline; });
 }
 

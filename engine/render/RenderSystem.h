@@ -27,7 +27,8 @@
 // Image) on no canvas: a unit quad in their object's XY plane facing -Z (read
 // from a camera looking along +Z), in their colour (its alpha times the
 // canvas groups' above), with their sprite and as much of the quad as their
-// fill covers.
+// fill covers. Sprite renderers (SpriteRenderer.h) likewise, their quad
+// stretched to their size.
 //
 // Outlines (Outline.h) add, for each visible mesh renderer under them, the
 // mesh grown and drawn inside out in the outline's colour, with the opaque
@@ -68,6 +69,7 @@ namespace engine {
 class Camera;
 class Image;
 class Outline;
+class SpriteRenderer;
 class WorldText;
 
 // Left-handed perspective (camera looking along +Z) onto OpenGL clip space.
@@ -198,6 +200,12 @@ class RenderSystem : public Service {
     std::vector<Triangle2> builtTriangles;
     Color builtColor;
   };
+  struct SpriteQuadCopy {
+    Ref<SpriteRenderer> renderer;
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("SpriteQuad");
+    Color builtColor;
+    bool built = false;
+  };
   struct OutlineCopy {
     Ref<Outline> outline;
     std::unique_ptr<Material> material;
@@ -218,6 +226,8 @@ class RenderSystem : public Service {
                          std::vector<DrawItem>& transparent) const;
   void CollectWorldImages(const RenderView& view, const Frustum& frustum,
                           std::vector<DrawItem>& transparent) const;
+  void CollectSprites(const RenderView& view, const Frustum& frustum,
+                      std::vector<DrawItem>& transparent) const;
   void CollectOutlines(const RenderView& view, std::vector<DrawItem>& opaque) const;
   void Push(std::vector<DrawItem>& items, std::vector<SortKey>& keys, const DrawItem& item,
             Group group, std::uint64_t id) const;
@@ -232,6 +242,7 @@ class RenderSystem : public Service {
   mutable std::unordered_map<std::uint64_t, WorldTextCopy> texts_;
   // Quads of the world images and materials of the outlines, likewise.
   mutable std::unordered_map<std::uint64_t, WorldImageCopy> images_;
+  mutable std::unordered_map<std::uint64_t, SpriteQuadCopy> spriteQuads_;
   mutable std::unordered_map<std::uint64_t, OutlineCopy> outlines_;
   mutable SpriteCache sprites_;
   RenderBackend* backend_ = nullptr;

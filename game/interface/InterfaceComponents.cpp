@@ -116,6 +116,7 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<PrivacyPolicyButton>("PrivacyPolicyButton");
   registry.Register<TransformationIcon>("TransformationIcon");
   registry.Register<TransformationIconRect>("TransformationIconRect");
+  registry.Register<TransformationSprite>("TransformationSprite");
   registry.Register<SelectSkinButton>("SelectSkinButton");
   registry.Register<SelectSkinScreen>("SelectSkinScreen");
 

@@ -27,10 +27,21 @@ engine::Routine IconLayout::Repeat() {
   }
 }
 
-void TransformationIcon::RetransObject() {
+void TransformIconLayout::RetransObject() {
   if (!HasReferences()) return;
   const engine::Vector3 at = transformationObject->localPosition();
   transformationObject->SetLocalPosition({PlacedX(), at.y, 0.0f});
+}
+
+void TransformationSprite::RescaleSprite() {
+  if (!HasReferences()) return;
+  const float height = offsetSprite + transformationObject->localPosition().x * multSprite;
+  scalableSprite->size = {scalableSprite->size.x, height};
+}
+
+void TransformationSprite::Step() {
+  RescaleSprite();
+  RetransObject();
 }
 
 void TransformationIconRect::RetransObject() {

@@ -19,6 +19,7 @@
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Graphic.h"
@@ -387,6 +388,25 @@ TEST_F(WindowFixture, ImagesOnNoCanvasShowInTheWorldWithColourSpriteAndFill) {
   ExpectColour(frame, Pixel({-0.5f, 3.5f, 0}), 0, 255, 0, "counter-clockwise quarter");
   ExpectColour(frame, Pixel({0.5f, 3.5f, 0}), 51, 102, 153, "now unfilled");
   ExpectColour(frame, Pixel({-1.5f, 0, 0}), 153, 51, 76, "half red over the sky");
+}
+
+TEST_F(WindowFixture, ASpriteRendererStretchesItsQuadToItsSize) {
+  auto& bar = ctx.CreateObject("bar").AddComponent<SpriteRenderer>();
+  bar.color = Color::Green();
+  bar.size = {1.0f, 3.0f};
+  Bitmap frame = Capture();
+  ExpectColour(frame, Pixel({0, 1.3f, 0}), 0, 255, 0, "within its height");
+  ExpectColour(frame, Pixel({0.7f, 0, 0}), 51, 102, 153, "outside its width");
+
+  bar.size = {1.0f, 1.0f};
+  frame = Capture();
+  ExpectColour(frame, Pixel({0, 1.3f, 0}), 51, 102, 153, "shrunk again");
+  bar.color = Color::Red();
+  frame = Capture();
+  ExpectColour(frame, Pixel({0, 0, 0}), 255, 0, 0, "a new colour");
+  bar.SetEnabled(false);
+  frame = Capture();
+  ExpectColour(frame, Pixel({0, 0, 0}), 51, 102, 153, "disabled");
 }
 
 TEST_F(WindowFixture, AnOutlineRimsItsObjectsMeshes) {

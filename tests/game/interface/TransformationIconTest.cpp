@@ -94,6 +94,33 @@ TEST_F(TransformationIconTest, WithUpdatesTheIconFollowsEachPeriodWhileEnabled) 
   }
 }
 
+TEST_F(TransformationIconTest, TheSpriteStretchesToTheLastPlacementBeforeEachNewOne) {
+  engine::RectTransform& text = Text(200.0f);
+  engine::Transform& coin = Make("coin").transform();
+  auto& bar = Make("bar").AddComponent<engine::SpriteRenderer>();
+  bar.size = {3.0f, 1.0f};
+  {
+    engine::CreationBatch batch(ctx);
+    auto& layout = Make("sprite layout").AddComponent<TransformationSprite>();
+    layout.targetObject = &text;
+    layout.transformationObject = &coin;
+    layout.scalableSprite = &bar;
+    layout.offset = 10.0f;
+    layout.offsetSprite = 2.0f;
+    layout.multSprite = 0.5f;
+    layout.toUpdate = true;
+  }
+  EXPECT_FLOAT_EQ(coin.localPosition().x, 110.0f);
+  EXPECT_EQ(bar.size, engine::Vector2(3.0f, 57.0f)) << "width kept, height from x 110";
+
+  text.sizeDelta.x = 300.0f;
+  Frames(7);
+  EXPECT_FLOAT_EQ(coin.localPosition().x, 160.0f);
+  EXPECT_FLOAT_EQ(bar.size.y, 57.0f) << "sized before this placement";
+  Frames(6);
+  EXPECT_FLOAT_EQ(bar.size.y, 82.0f);
+}
+
 TEST_F(TransformationIconTest, AnUnsetReferenceLogsOneErrorAndPlacesNothing) {
   engine::Transform& coin = Make("coin").transform();
   coin.SetLocalPosition({1.0f, 2.0f, 3.0f});
