@@ -3,6 +3,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "engine/core/Context.h"
 #include "game/foundation/AdController.h"
@@ -199,6 +200,12 @@ void PlayerController::WireRoadObjects() {
     side->OnEnterTutorialCar.Add(*this, [this](TutorialCar& car) { EnterTutorialCar(car); });
     side->OnEnterSwitchPath.Add(*this, [this](SwitchPathTrigger& s) { EnterSwitchPath(s); });
   }
+  if (front != nullptr) {
+    front->OnEnterBarrierTrigger.Add(*this,
+                                     [this](BarrierPassTrigger& t) { EnterBarrierPass(&t); });
+    front->OnExitBarrierTrigger.Add(*this,
+                                    [this](BarrierPassTrigger& t) { ExitBarrierPass(&t, false); });
+  }
   WirePassengers();
   for (TriggerModule* module : {front, side}) {
     if (module == nullptr) continue;
@@ -209,8 +216,12 @@ void PlayerController::WireRoadObjects() {
     side->OnEnterStopTrigger.Add(*this, [this](float time) { Stop(time); });
     side->OnEnterPauseAutoMove.Add(*this,
                                    [this](PauseAutoMoveTrigger& t) { EnterPauseAutoMove(t); });
-    side->OnEnterHummock.Add(*this, [this](Hummock& h) { EnterHummock(h); });
   }
+  if (front != nullptr) {
+    front->OnEnterPileOfCashTrigger.Add(*this,
+                                        [this](PileOfCashTrigger& t) { EnterPileOfCash(&t); });
+  }
+  if (side != nullptr) side->OnEnterHummock.Add(*this, [this](Hummock& h) { EnterHummock(h); });
 }
 
 void PlayerController::WirePassengers() {
@@ -312,9 +323,9 @@ void PlayerController::ForceStop() {
   _moveModule.ForceStop();
 }
 
-void PlayerController::FlyAway() {
+void PlayerController::FlyAway(std::function<void()> onEndFly) {
   CancelStop();
-  _moveModule.FlyAway({});
+  _moveModule.FlyAway(std::move(onEndFly));
 }
 
 void PlayerController::GameOver(bool isWin) {

@@ -6,8 +6,8 @@
 // level, and its callbacks tell the rest of the game what happens.
 //
 // Handlers of parked cars and of road objects live in PlayerControllerRoad.cpp.
-// The gift box, toll barriers and piles of cash are not subscribed yet. The
-// passenger module is optional: a truck without one meets no passengers.
+// The gift box is not subscribed yet. The passenger module is optional: a
+// truck without one meets no passengers.
 //
 // Choices and mends:
 //  - Driving off beside a forbidden car runs the exit's highlight, ring and
@@ -27,10 +27,13 @@
 //  - The timed allow of a stop before a switch dies with every disallow,
 //    forced stop and fly-back the truck causes, with `Init` and with the
 //    next such stop.
+//  - Only the barrier being paid (`LastEnteredBarrier`) ends the barrier
+//    pass: another barrier's exit or deactivation changes nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +65,8 @@ class SwitchPathTrigger;
 class PauseAutoMoveTrigger;
 class Hummock;
 class Yardstick;
+class BarrierPassTrigger;
+class PileOfCashTrigger;
 
 class PlayerController : public engine::Behaviour {
  public:
@@ -142,6 +147,8 @@ class PlayerController : public engine::Behaviour {
     return interactionWithNpsModule ? &*interactionWithNpsModule : nullptr;
   }
   NPCPickupTrigger* WaitingPickup() const { return LastNPCPickupTrigger.Get(); }
+  BarrierPassTrigger* EnteredBarrier() const { return LastEnteredBarrier.Get(); }
+  bool IsEnterBarrierPass() const { return _isEnterBarrierPass; }
 
   // ---- start-up and level ----
   void SetTouch(TouchController* touchController);
@@ -155,7 +162,7 @@ class PlayerController : public engine::Behaviour {
   void DisallowMove();
   // The drive's halt and fly-back, each ending a timed stop first.
   void ForceStop();
-  void FlyAway();
+  void FlyAway(std::function<void()> onEndFly = {});
   void GameOver(bool isWin);
   void SetNewPath(engine::Spline* spline);
 
@@ -189,6 +196,10 @@ class PlayerController : public engine::Behaviour {
   void EnterNPCPickup(NPCPickupTrigger& trigger);
   void ExitNPCPickup(NPCPickupTrigger& trigger);
   void OnPickUpNpc(int reward);
+  // Toll barriers and piles of cash: an absent trigger does nothing.
+  void EnterBarrierPass(BarrierPassTrigger* trigger);
+  void ExitBarrierPass(BarrierPassTrigger* trigger, bool instantly);
+  void EnterPileOfCash(PileOfCashTrigger* trigger);
 
   // ---- engine calls ----
   void Awake() override;
@@ -271,10 +282,14 @@ class PlayerController : public engine::Behaviour {
   void LeaveCar(CollectableCar& car);
   void CancelStop();
   engine::Routine TimedAllowRoutine(float time);
+  void OnFullBarrierRing(BarrierPassTrigger& trigger);
+  void PayToll(int price);
 
   std::vector<engine::Ref<CollectableCar>> EnteredCars;
   engine::Ref<CollectableCar> _currentAutoMoveTarget;
   engine::Ref<NPCPickupTrigger> LastNPCPickupTrigger;
+  engine::Ref<BarrierPassTrigger> LastEnteredBarrier;
+  bool _isEnterBarrierPass = false;
   int _carsTaken = 0;
   int _currentLevelNumber = 0;
   bool _isInFinish = false;

@@ -5,6 +5,7 @@
 #include "engine/tween/PathTween.h"
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/RunEvents.h"
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/SwitchPathTrigger.h"
@@ -134,9 +135,90 @@ void PlayerController::AutoMoveToCar(CollectableCar& collectableCar) {
 
 void PlayerController::OnCrush(Obstacle&) {
   _crashSound.PlayOnce();
-  FlyAway();
+  // After the fly-back the barrier being paid starts its ring again from
+  // empty, wherever the truck has landed: no exit comes during a fly-back.
+  engine::Ref<PlayerController> self(this);
+  FlyAway([self] {
+    if (self) self->EnterBarrierPass(self->LastEnteredBarrier.Get());
+  });
   OnTruckBump.Invoke();
+  if (LastEnteredBarrier) {
+    _isEnterBarrierPass = false;
+    if (PassBarrierProgress* ring = BarrierProgress.Get()) ring->EmptyProgress(true);
+    PassPaySound.Stop();
+  }
   if (InteractionWithNpsModule* passengers = PassengerModule()) passengers->CrashDialogue();
+}
+
+// ---- toll barriers and piles of cash ----
+
+void PlayerController::EnterBarrierPass(BarrierPassTrigger* trigger) {
+  if (trigger == nullptr || _isEnterBarrierPass) return;
+  engine::Ref<PlayerController> self(this);
+  engine::Ref<BarrierPassTrigger> entered(trigger);
+  trigger->OnDeactivate.Add(*this, [self, entered] {
+    if (self) self->ExitBarrierPass(entered.Get(), false);
+  });
+  _isEnterBarrierPass = true;
+  if (PassBarrierProgress* ring = BarrierProgress.Get()) {
+    ring->FillProgress([self, entered] {
+      if (self && entered) self->OnFullBarrierRing(*entered);
+    });
+  }
+  LastEnteredBarrier = entered;
+  PassPaySound.PlayFrequently(0.0f);
+}
+
+void PlayerController::OnFullBarrierRing(BarrierPassTrigger& trigger) {
+  engine::Ref<PlayerController> self(this);
+  engine::Ref<BarrierPassTrigger> paid(&trigger);
+  trigger.TryOpen(
+      [self, paid](int price) {
+        if (self) self->PayToll(paid ? paid->PassPrice() : price);
+      },
+      [self](int) {
+        if (!self) return;
+        self->PassEndPaySound.PlayOnce();
+        self->AllowMove();
+      },
+      [self] {
+        if (self) self->ForceStop();
+      },
+      [self](int reward) {
+        if (self) self->AddGlobalMoneyCount(reward, true, 0.0f, "toll");
+      });
+  if (self) PassPaySound.Stop();
+}
+
+void PlayerController::PayToll(int price) {
+  PassEndPaySound.PlayOnce();
+  if (CarsStack* stack = _carsStack.Get()) stack->LostFisrtCarPrice(price, false);
+  AllowMove();
+}
+
+void PlayerController::ExitBarrierPass(BarrierPassTrigger* trigger, bool instantly) {
+  if (trigger == nullptr || !_isEnterBarrierPass) return;
+  if (trigger != LastEnteredBarrier.Get()) return;
+  _isEnterBarrierPass = false;
+  if (PassBarrierProgress* ring = BarrierProgress.Get()) ring->EmptyProgress(instantly);
+  LastEnteredBarrier = {};
+  PassPaySound.Stop();
+}
+
+void PlayerController::EnterPileOfCash(PileOfCashTrigger* trigger) {
+  if (trigger == nullptr) return;
+  ForceStop();
+  engine::Ref<PlayerController> self(this);
+  trigger->ShowOffer(
+      [self](int) {
+        if (self) self->AllowMove();
+      },
+      [self] {
+        if (self) self->AllowMove();
+      },
+      [self](float, int reward) {
+        if (self) self->AddGlobalMoneyCount(reward, true, 0.0f, "pile");
+      });
 }
 
 // ---- passengers ----
