@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/tween/PathTween.h"
+#include "engine/ui/Button.h"
+#include "game/interface/RewardPanel.h"
 #include "game/levels/LevelsComponents.h"
 #include "game/levels/LocalWaypointPath.h"
 #include "game/levels/Yardstick.h"
@@ -88,6 +90,35 @@ TEST_F(TruckCrusherTest, TheCrusherIsEnteredOncePerLevelAndAnEmptyArrivalLoses) 
   Enter();
   EXPECT_EQ(ends, Strings{"lost"});
   EXPECT_EQ(seenAtStart, (Strings{"position 1.000000", "taken 0", "allowed no", "follower off"}));
+}
+
+// The golden crusher's raise reaches the truck's level money through the
+// towed cars' price changes; a forbidden car stays at 0.
+TEST_F(TruckCrusherTest, TheGoldenCrusherRaisesTheTowedPricesAndTheLevelMoney) {
+  MakeTruck();
+  Car("forbidden", 100, true);
+  Car("car", 100);
+  for (const char* name : {"forbidden", "car"}) {
+    truck->AddToStack(*cars.at(name), true);
+    Frames(40);
+  }
+  ASSERT_EQ(truck->MoneyCount(), 100);
+  Yardstick& yardstick = MakeCrusher();
+  engine::GameObject& object = Make("golden crusher");
+  auto& panel = object.AddComponent<GoldenCrusherScreen>();
+  panel._rewardAdLocationName = "reward_golden_crusher";
+  panel.ApplyButton = Make("apply", &object.transform()).AddComponent<engine::Button>();
+  panel.DenyButton = Make("deny", &object.transform()).AddComponent<engine::Button>();
+  Frames(1);
+  object.SetActive(false);
+  yardstick.goldenCrusherScreen = &panel;
+  yardstick.useGoldenCrusher = true;
+  Enter();
+  ASSERT_TRUE(object.activeSelf());
+  panel.ApplyButton->Press();
+  Frames(4);
+  EXPECT_EQ(Prices({"forbidden", "car"}), (std::vector<int>{0, 200}));
+  EXPECT_EQ(truck->MoneyCount(), 200);
 }
 
 }  // namespace
