@@ -14,6 +14,7 @@
 #include "game/GameSetup.h"
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/Sound.h"
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/RedLight.h"
 #include "game/testing/TestingComponents.h"
 #include "game/truck/TriggerModule.h"
@@ -178,7 +179,7 @@ class Checker {
 
   void KnownTags() {
     tags_ = {"Untagged", engine::Camera::kMainCameraTag, std::string(SoundTrigger::kPlayerTag),
-             std::string(RedLight::kTag)};
+             std::string(RedLight::kTag), TruckStop::kPlayerTag};
     for (std::string_view t : kComparedTags) tags_.insert(std::string(t));
     for (std::string_view t : TriggerModule::Tags()) tags_.insert(std::string(t));
     for (const auto& [path, doc] : documents_) CollectTargetTags(doc, tags_);

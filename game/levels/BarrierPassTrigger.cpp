@@ -230,7 +230,7 @@ void Gate::Break() {
 void TruckStop::Start() { chance = Ctx().random().Range(0, 3); }
 
 void TruckStop::OnTriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag("Player")) return;
+  if (!other.CompareTag(kPlayerTag)) return;
   const char* clip = chance == 1 ? "EmojiAngry" : chance == 0 ? "EmojiAngry_2" : nullptr;
   if (clip == nullptr) return;
   engine::Animation* animation = emojiAnimation.Get();

@@ -160,6 +160,8 @@ class TruckStop : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
 
+  static constexpr const char* kPlayerTag = "Player";
+
   engine::Ref<engine::Animation> emojiAnimation;
   int chance = 0;
 

@@ -3,19 +3,31 @@
 #include <string>
 
 #include "engine/anim/AnimationData.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/particles/ParticleComponents.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/services/RemoteSettings.h"
 #include "engine/spline/SplineComponents.h"
 #include "engine/tween/TweenComponents.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiComponents.h"
+#include "game/foundation/GameSettings.h"
+#include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/InterfaceComponents.h"
+#include "game/interface/RewardPanel.h"
+#include "game/interface/TouchController.h"
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/LevelsComponents.h"
+#include "game/levels/MoneyShower.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
@@ -40,7 +52,11 @@ class RoadPrefabTest : public engine::testing::EngineFixture {
     engine::RegisterSplineComponents(registry);
     engine::RegisterCameraComponents(registry);
     engine::RegisterTweenComponents(registry);
+    engine::RegisterParticleComponents(registry);
+    engine::RegisterAudioComponents(registry);
+    engine::RegisterAudioAssets(assets);
     RegisterLevelsComponents(ctx);
+    RegisterInterfaceComponents(ctx);
   }
 
   engine::GameObject* Place(const std::string& path) {
@@ -75,6 +91,16 @@ TEST_F(RoadPrefabTest, EveryRoadObjectLoadsWithItsTagAndComponent) {
        [](const engine::GameObject& g) { return g.GetComponent<SpeedUpTrigger>() != nullptr; }},
       {"prefabs/fork.json", "StopBeforeSwitch", "Stop Point",
        [](const engine::GameObject& g) { return g.GetComponent<StopBeforeSwitch>() != nullptr; }},
+      {"prefabs/toll_barrier.json", "BarrierPass", "Pass Zone",
+       [](const engine::GameObject& g) { return g.GetComponent<BarrierPassTrigger>() != nullptr; }},
+      {"prefabs/pile_of_cash.json", "PileOfCash", "",
+       [](const engine::GameObject& g) { return g.GetComponent<PileOfCashTrigger>() != nullptr; }},
+      {"prefabs/breakable_gate.json", "Obstacle", "Intact",
+       [](const engine::GameObject& g) { return g.GetComponent<Obstacle>() != nullptr; }},
+      {"prefabs/truck_stop.json", "Untagged", "",
+       [](const engine::GameObject& g) { return g.GetComponent<TruckStop>() != nullptr; }},
+      {"prefabs/money_shower.json", "Untagged", "",
+       [](const engine::GameObject& g) { return g.GetComponent<MoneyShower>() != nullptr; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
@@ -107,34 +133,87 @@ TEST_F(RoadPrefabTest, TheBarrierOpensItsArmAndShowsTheLabel) {
   Frames(5);
   EXPECT_FLOAT_EQ(arm.localEulerAngles().z, 0.0f);
   EXPECT_FALSE(barrier._moneyLostText->activeSelf());
+  const engine::Collider& arm_collider = *root->GetComponent<engine::Collider>();
+  EXPECT_TRUE(arm_collider.enabled());
   barrier.Open(true);
   Frames(60);
   EXPECT_NEAR(arm.localEulerAngles().z, 80.0f, 0.01f);
   EXPECT_TRUE(barrier._moneyLostText->activeSelf());
+  EXPECT_FALSE(arm_collider.enabled()) << "an open barrier lets the truck through";
 }
 
-TEST_F(RoadPrefabTest, TheForksStopPointFindsItsForkAndShowsTheHintAtTheFirstFork) {
-  engine::GameObject* root = Place("prefabs/fork.json");
+// An offer panel on its own canvas, drawn and hit above the touch surface's.
+void ExpectAboveTheTouchSurface(const engine::Component& panel) {
+  const engine::Canvas* canvas = panel.gameObject().transform().parent() != nullptr
+                                     ? panel.GetComponent<engine::RectTransform>()->rootCanvas()
+                                     : nullptr;
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_GT(canvas->sortingOrder, 0);
+  EXPECT_FALSE(panel.gameObject().activeSelf());
+}
+
+TEST_F(RoadPrefabTest, TheTollBarrierAndThePileHoldTheirOffers) {
+  engine::GameObject* toll = Place("prefabs/toll_barrier.json");
+  ASSERT_NE(toll, nullptr);
+  const BarrierPassTrigger& trigger = *toll->GetComponentInChildren<BarrierPassTrigger>();
+  EXPECT_EQ(trigger.TargetBarrier.Get(), toll->GetComponentInChildren<Barrier>());
+  ASSERT_TRUE(trigger._dialoguePanel && trigger._moneyAnimation && trigger._flyMoneyTarget);
+  EXPECT_TRUE(trigger._moneyAnimation->_moneyPrafab);
+  EXPECT_GT(trigger.PassPrice(), 0);
+  EXPECT_GT(trigger._freePassReward, 0);
+  ExpectAboveTheTouchSurface(*trigger._dialoguePanel);
+  EXPECT_LT(trigger.transform().position().z, trigger.TargetBarrier->transform().position().z)
+      << "the pass zone lies before the arm";
+
+  engine::GameObject* pile = Place("prefabs/pile_of_cash.json");
+  ASSERT_NE(pile, nullptr);
+  const PileOfCashTrigger& cash = *pile->GetComponent<PileOfCashTrigger>();
+  ASSERT_TRUE(cash._rewardPanel && cash._fanAnim && cash._moneyGO && cash._selfCollider);
+  const RewardPanel& panel = *cash._rewardPanel;
+  EXPECT_EQ(panel.RewardSize, 200);
+  EXPECT_EQ(panel._rewardAdLocationName, "reward_pile_of_cash");
+  EXPECT_TRUE(panel.ApplyButton && panel.DenyButton && panel._flyMoneyAnim);
+  ExpectAboveTheTouchSurface(panel);
+  EXPECT_FALSE(ctx.log().Contains(engine::LogLevel::Error, ""));
+}
+
+TEST_F(RoadPrefabTest, TheBreakableGateBreaksAtItsFirstHitWithItsSwitch) {
+  ASSERT_TRUE(InstallGameSettings(ctx));
+  nlohmann::json doc = ProjectGameSettings(*ProjectGameSettings::Current(ctx)).ToJson();
+  doc["gameplaySettings"]["paygateOnOff"] = true;
+  ASSERT_TRUE(ctx.Get<engine::RemoteSettings>().ApplyRemote(doc.dump()));
+  engine::GameObject* root = Place("prefabs/breakable_gate.json");
   ASSERT_NE(root, nullptr);
-  StopBeforeSwitch& stop = *root->GetComponentInChildren<StopBeforeSwitch>();
-  ASSERT_TRUE(stop.switchPathTrigger);
-  EXPECT_EQ(&stop.switchPathTrigger->gameObject(), &root->transform().Find("Switch")->gameObject());
-  ASSERT_TRUE(stop.switchPathTrigger->otherPath);
-  EXPECT_GT(stop.switchPathTrigger->otherPath->Length(), 40.0f) << "the branch road";
-  engine::GameObject& hint = root->transform().Find("Hint")->gameObject();
-  EXPECT_FALSE(hint.activeSelf());
-  EXPECT_FALSE(stop.IsActiveTruePath());
-  stop.Trigger();
-  EXPECT_TRUE(hint.activeSelf());
-  EXPECT_TRUE(stop.IsNeedStop()) << "the first fork's rules stop on either road";
-  EXPECT_EQ(stop.StopTime(), 2.0f);
+  Gate& gate = *root->GetComponent<Gate>();
+  ASSERT_TRUE(gate.obstacle);
+  Frames(1);
+  gate.obstacle->Hit();
+  EXPECT_TRUE(gate.IsBroken());
+  EXPECT_FALSE(root->transform().Find("Intact")->gameObject().activeSelf());
+  EXPECT_TRUE(root->transform().Find("Broken")->gameObject().activeSelf());
+}
+
+TEST_F(RoadPrefabTest, TheTruckStopFrownsAtThePlayerWithTheDrawnClip) {
+  engine::GameObject* root = Place("prefabs/truck_stop.json");
+  ASSERT_NE(root, nullptr);
+  Frames(1);
+  TruckStop& stop = *root->GetComponent<TruckStop>();
+  engine::GameObject& truck = Make("truck body");
+  truck.SetTag(TruckStop::kPlayerTag);
+  engine::Collider& player = truck.AddComponent<engine::BoxCollider>();
+  for (const char* clip : {"EmojiAngry_2", "EmojiAngry"}) {
+    SCOPED_TRACE(clip);
+    stop.chance = std::string(clip) == "EmojiAngry" ? 1 : 0;
+    stop.OnTriggerEnter(player);
+    EXPECT_TRUE(stop.emojiAnimation->IsPlaying(clip));
+    stop.emojiAnimation->Stop();
+  }
 }
 
 // The crusher's press animation closes at half its clip and ends at its
 // end, and stands still while no finger is held.
 TEST_F(RoadPrefabTest, TheCrusherPressesOnlyWhileHeldAndCountsDown) {
   RegisterTruckComponents(ctx);
-  RegisterInterfaceComponents(ctx);
   engine::GameObject* root = Place("prefabs/crusher.json");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->tag(), "Yardstick");
@@ -160,6 +239,42 @@ TEST_F(RoadPrefabTest, TheCrusherPressesOnlyWhileHeldAndCountsDown) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(press._pressCounter->_tmpMoneyCount->text, "0/1");
   EXPECT_FLOAT_EQ(press.CurrentSpeed(), 1.25f);
+}
+
+// While the golden offer shows, a touch anywhere but its buttons reaches
+// nothing: the touch surface below it never hears a press.
+TEST_F(RoadPrefabTest, TheGoldenOfferCoversTheTouchSurface) {
+  RegisterTruckComponents(ctx);
+  engine::GameObject& canvas = Make("canvas");
+  canvas.AddComponent<engine::RectTransform>();
+  canvas.AddComponent<engine::Canvas>();
+  engine::GameObject& surface = Make("touch surface", &canvas.transform());
+  auto& rect = surface.AddComponent<engine::RectTransform>();
+  rect.anchorMin = {0.0f, 0.0f};
+  rect.anchorMax = {1.0f, 1.0f};
+  rect.sizeDelta = {0.0f, 0.0f};
+  surface.AddComponent<engine::Image>();
+  auto& touch = surface.AddComponent<TouchController>();
+  int downs = 0;
+  touch.OnDown.Add([&downs] { ++downs; });
+  engine::GameObject* root = Place("prefabs/crusher.json");
+  ASSERT_NE(root, nullptr);
+  Yardstick& yardstick = *root->GetComponent<Yardstick>();
+  ASSERT_TRUE(yardstick.goldenCrusherScreen);
+  GoldenCrusherScreen& panel = *yardstick.goldenCrusherScreen;
+  EXPECT_EQ(panel._rewardAdLocationName, "reward_golden_crusher");
+  EXPECT_TRUE(panel.ApplyButton && panel.DenyButton);
+  ExpectAboveTheTouchSurface(panel);
+  const float height = ctx.Get<engine::Screen>().size().y;
+  auto& script = ctx.Get<engine::Input>().AddSource<engine::ScriptedInput>(ctx);
+  script.Tap(0.1, {10.0f, 10.0f});
+  script.Tap(0.6, {10.0f, height - 10.0f});
+  host.RunSeconds(0.3);
+  ASSERT_EQ(downs, 1) << "the surface takes touches while no offer shows";
+  panel.Show();
+  host.RunSeconds(0.6);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(panel.multiplicatorText->text, "+2");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
 #include "game/GameSetup.h"
+#include "game/levels/BarrierPassTrigger.h"
 #include "game/truck/BaseTakeCarProgress.h"
 #include "game/truck/CarsStack.h"
 #include "game/truck/CollectableCar.h"
@@ -170,6 +171,11 @@ TEST_F(PrefabTest, TheTrucksStackCountersAndVolumes) {
   }
   EXPECT_EQ(sides, 2);
   EXPECT_EQ(collects, 2);
+  // Truck stops frown at the truck's body.
+  const engine::Transform* body = truck->transform().Find("Player Body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->gameObject().tag(), TruckStop::kPlayerTag);
+  EXPECT_TRUE(body->GetComponent<engine::BoxCollider>()->isTrigger);
   const auto bodies = truck->GetComponentsInChildren<engine::RigidBody>();
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_TRUE(bodies[0]->isKinematic);
