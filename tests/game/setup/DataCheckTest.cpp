@@ -121,7 +121,7 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
       {"unknown data asset type",
        {{"cars/clips/spare.json", R"({"$type": "Nonsense"})"}},
        "assets/cars/clips/spare.json: "},
-      {"sound that is no WAV", {{"audio/coin.wav", "RIFF"}}, "assets/audio/coin.wav: "},
+      {"sound that is no WAV", {{"audio/spare.wav", "RIFF"}}, "assets/audio/spare.wav: "},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(root);
