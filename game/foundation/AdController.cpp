@@ -8,11 +8,34 @@
 #include "engine/services/Sdk.h"
 #include "game/foundation/DebugX.h"
 #include "game/foundation/LocalisationKeys.h"
+#include "game/foundation/RunEvents.h"
 #include "game/foundation/Statics.h"
 #include "game/foundation/TarselGameSettings.h"
 
 namespace towline {
 namespace {
+
+void ReportRequest(const engine::Component& from, const std::string& placement, const char* kind) {
+  RunEvents::Report(from, "ad_request", {{"placement", placement}, {"kind", kind}});
+}
+
+void ReportResult(const engine::Component& from, const std::string& placement, const char* result) {
+  RunEvents::Report(from, "ad_result", {{"placement", placement}, {"result", result}});
+}
+
+const char* ResultName(engine::VideoResult result) {
+  switch (result) {
+    case engine::VideoResult::Finished:
+      return "finished";
+    case engine::VideoResult::Skipped:
+      return "skipped";
+    case engine::VideoResult::FailedNoInternet:
+      return "offline";
+    case engine::VideoResult::Failed:
+      break;
+  }
+  return "failed";
+}
 
 struct AdStatics : engine::Service {
   explicit AdStatics(engine::Context&) {}
@@ -126,8 +149,10 @@ void AdController::RewardAd(const std::string& adLocationName, Action onAdFinish
   _rvInProcess.push_back(adLocationName);
   engine::Context& context = Ctx();
   DebugX::ColorMessage(context, "AdController:: RewardAd " + adLocationName, engine::Color::Cyan());
+  ReportRequest(*this, adLocationName, "rewarded");
 
   if (!context.Get<engine::Platform>().IsInternetReachable()) {
+    ReportResult(*this, adLocationName, "offline");
     context.Get<engine::Sdk>().ShowInfoPopup(
         Combine({}, {}, s_OnCompleteReward(context).Capture()));
     Erase(_rvInProcess, adLocationName);
@@ -143,6 +168,7 @@ void AdController::RewardAd(const std::string& adLocationName, Action onAdFinish
   context.Get<engine::Ads>().ShowRewardedVideo(
       adLocationName,
       [this, adLocationName, finish, error](engine::VideoResult result) {
+        ReportResult(*this, adLocationName, ResultName(result));
         if (result == engine::VideoResult::Finished) {
           Erase(_rvInProcess, adLocationName);
           finish();
@@ -176,12 +202,14 @@ void AdController::InterstitialAd(const std::string& adLocationName, Action onCo
   engine::Context& context = Ctx();
   DebugX::ColorMessage(context, "AdController:: InterstitialAd " + adLocationName,
                        engine::Color::Cyan());
+  ReportRequest(*this, adLocationName, "interstitial");
   Action complete = Combine(std::move(onComplete), engine::detail::TokenOf(owner),
                             s_OnCompleteInterstitial(context).Capture());
   s_OnStartInterstitial(context).Invoke();
   context.Get<engine::Ads>().ShowInterstitial(
       adLocationName,
       [this, adLocationName, complete] {
+        ReportResult(*this, adLocationName, "closed");
         Erase(_interstitialInProcess, adLocationName);
         complete();
       },

@@ -7,6 +7,7 @@
 #include "engine/services/Localization.h"
 #include "engine/services/Platform.h"
 #include "engine/services/Sdk.h"
+#include "game/foundation/RunEvents.h"
 #include "game/foundation/TarselGameSettings.h"
 #include "tests/game/foundation/FoundationFixture.h"
 
@@ -133,6 +134,34 @@ TEST_F(AdControllerTest, InterstitialCompletesShownOrNot) {
     EXPECT_EQ(log, (Strings{"startInterstitial", "done", "completeInterstitial"}));
     EXPECT_FALSE(ads->InterstitialInProcess("interstitial_after_gate"));
   }
+}
+
+// The run's trace hears each request the front makes and how it ended.
+TEST_F(AdControllerTest, RequestsAndResultsAreReported) {
+  Strings events;
+  ctx.Get<RunEvents>().Subscribe([&events](const RunEvent& e) {
+    const std::string_view detail = e.name == "ad_request" ? e.Text("kind") : e.Text("result");
+    events.push_back(std::string(e.name) + " " + std::string(e.Text("placement")) + " " +
+                     std::string(detail));
+  });
+  backend().Script("reward_paygate", engine::AdOutcome::Skipped);
+  backend().Script("reward_shop_menu", engine::AdOutcome::Failed);
+  ads->RewardAd("reward_vip_pickup", {});
+  ads->RewardAd("reward_vip_pickup", {});  // dropped: not asked again
+  ads->RewardAd("reward_paygate", {});
+  ads->RewardAd("reward_shop_menu", {});
+  ads->InterstitialAd("interstitial_after_gate");
+  Frames(5);
+  ctx.Get<engine::Platform>().SetOffline(true);
+  ads->RewardAd("reward_free_upgrade", {});
+  EXPECT_EQ(
+      events,
+      (Strings{
+          "ad_request reward_vip_pickup rewarded", "ad_request reward_paygate rewarded",
+          "ad_request reward_shop_menu rewarded", "ad_request interstitial_after_gate interstitial",
+          "ad_result reward_vip_pickup finished", "ad_result reward_paygate skipped",
+          "ad_result reward_shop_menu failed", "ad_result interstitial_after_gate closed",
+          "ad_request reward_free_upgrade rewarded", "ad_result reward_free_upgrade offline"}));
 }
 
 TEST_F(AdControllerTest, DestroyedCallerIsSkipped) {
