@@ -5,6 +5,7 @@
 namespace towline {
 
 void TruckStarter::Start() {
+  if (engine::GameObject* spawned = level.Get()) spawned->SetActive(true);
   TarselGameSettings::Init(Ctx());
   PlayerController* player = truck.Get();
   if (player == nullptr) return;

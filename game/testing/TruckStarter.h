@@ -5,7 +5,9 @@
 // surface), then the level's `Init` on `road` in the core mode with
 // `levelRoot` as the cars' parent and level number 0, and `OnLoadLevel`.
 // A tap on one of `cars` not behind the truck sends the truck to it, as the
-// core mode does; each car measures its place on `road`.
+// core mode does; each car measures its place on `road`. A `level` object
+// (inactive in the scene) is switched on first, so its objects are made
+// after the remote settings are in, as a level the game spawns is.
 // Placed only in test scenes.
 #pragma once
 
@@ -27,6 +29,7 @@ class TruckStarter : public engine::Behaviour {
   engine::Ref<TouchController> touch;
   engine::Ref<engine::Spline> road;
   engine::Ref<engine::Transform> levelRoot;
+  engine::Ref<engine::GameObject> level;
   std::vector<engine::Ref<CollectableCar>> cars;
   float maxSpeed = 10.0f;
   int maxCapacity = 10;
@@ -44,6 +47,7 @@ class TruckStarter : public engine::Behaviour {
     v.Field("touch", touch);
     v.Field("road", road);
     v.Field("levelRoot", levelRoot);
+    v.Field("level", level);
     v.Field("cars", cars);
     v.Field("maxSpeed", maxSpeed);
     v.Field("maxCapacity", maxCapacity);
