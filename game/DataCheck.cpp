@@ -15,6 +15,7 @@
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/Sound.h"
 #include "game/levels/BarrierPassTrigger.h"
+#include "game/levels/MoneyShower.h"
 #include "game/levels/RedLight.h"
 #include "game/testing/TestingComponents.h"
 #include "game/truck/TriggerModule.h"
@@ -229,6 +230,11 @@ class Checker {
           ObjectKeys(file, Index(at + ".overrides", k), (*it)[k]);
         }
       }
+      if (const auto it = o.find("components"); it != o.end() && it->is_array()) {
+        for (std::size_t k = 0; k < it->size(); ++k) {
+          ComponentNeeds(file, Index(at + ".components", k), (*it)[k]);
+        }
+      }
       if (!shipped) continue;
       if (const auto it = o.find("components"); it != o.end()) {
         for (std::size_t k = 0; k < it->size(); ++k) {
@@ -246,6 +252,32 @@ class Checker {
           Throw(file + ": " + at + ".prefab: '" + it->get<std::string>() +
                 "' holds test-only component '" + type + "' in a shipped scene");
         }
+      }
+    }
+  }
+
+  // The parts a road object or offer cannot work without, as its data sets
+  // them (an instance's overrides are not followed).
+  void ComponentNeeds(const std::string& file, const std::string& at, const Json& c) {
+    const std::string type = c.value("$type", "");
+    auto require = [&](const char* field, const char* reason) {
+      const auto it = c.find(field);
+      const bool set = it != c.end() && !it->is_null() && !(it->is_string() && it->empty());
+      if (!set) Throw(file + ": " + at + "." + field + ": " + reason);
+    };
+    if (type == "RewardPanel" || type == "GoldenCrusherScreen" ||
+        type == "TryTransportRewardPanel") {
+      require("_rewardAdLocationName", "a reward panel needs its ad placement");
+    } else if (type == "BarrierPassTrigger") {
+      require("TargetBarrier", "a toll trigger needs the barrier it opens");
+      require("_dialoguePanel", "a toll trigger needs its dialogue");
+    } else if (type == "Gate") {
+      require("obstacle", "a breakable gate needs its obstacle");
+    } else if (type == "MoneyShower") {
+      const Json rate = c.value("moneyInSecond", Json(MoneyShower::kMoneyInSecond));
+      // The share of a 0.02 s physics step, in float as the shower keeps it.
+      if (!rate.is_number() || static_cast<int>(rate.get<float>() * 0.02f) <= 0) {
+        Throw(file + ": " + at + ".moneyInSecond: pours nothing in a 0.02 s physics step");
       }
     }
   }

@@ -34,7 +34,8 @@ class MoneyShower : public engine::Behaviour {
 
   float enableDelay = 0.5f;
   int moneyCount = 1000;
-  int moneyInSecond = 500;
+  static constexpr int kMoneyInSecond = 500;
+  int moneyInSecond = kMoneyInSecond;
   engine::Ref<engine::ParticleSystem> showerPS;
   engine::Ref<engine::GameObject> noMoneyObject;
   std::vector<engine::Ref<engine::GameObject>> activateOnEnable;

@@ -122,6 +122,32 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
        {{"cars/clips/spare.json", R"({"$type": "Nonsense"})"}},
        "assets/cars/clips/spare.json: "},
       {"sound that is no WAV", {{"audio/spare.wav", "RIFF"}}, "assets/audio/spare.wav: "},
+      {"reward panel without placement",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "components": [{"$type": "GoldenCrusherScreen"}]}]})"}},
+       "assets/prefabs/spare.json: objects[0].components[0]._rewardAdLocationName: a reward "
+       "panel needs its ad placement"},
+      {"toll trigger without barrier",
+       {{"scenes/drive.json",
+         SceneOf(R"({"id": 2, "components": [{"$type": "BarrierPassTrigger", "_dialoguePanel": 3},
+                     {"$type": "BarrierTriggerDialogue", "$id": 3}]})")}},
+       "assets/scenes/drive.json: objects[1].components[0].TargetBarrier: a toll trigger needs "
+       "the barrier it opens"},
+      {"toll trigger without dialogue",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "components": [{"$type": "BarrierPassTrigger", "TargetBarrier": 2},
+             {"$type": "Barrier", "$id": 2}]}]})"}},
+       "assets/prefabs/spare.json: objects[0].components[0]._dialoguePanel: a toll trigger needs "
+       "its dialogue"},
+      {"gate without obstacle",
+       {{"prefabs/spare.json", R"({"objects": [{"id": 1, "components": [{"$type": "Gate"}]}]})"}},
+       "assets/prefabs/spare.json: objects[0].components[0].obstacle: a breakable gate needs its "
+       "obstacle"},
+      {"shower pouring nothing a step",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "components": [{"$type": "MoneyShower", "moneyInSecond": 49}]}]})"}},
+       "assets/prefabs/spare.json: objects[0].components[0].moneyInSecond: pours nothing in a "
+       "0.02 s physics step"},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(root);
