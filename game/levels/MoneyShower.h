@@ -32,9 +32,10 @@ class MoneyShower : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;
 
+  static constexpr int kMoneyInSecond = 500;
+
   float enableDelay = 0.5f;
   int moneyCount = 1000;
-  static constexpr int kMoneyInSecond = 500;
   int moneyInSecond = kMoneyInSecond;
   engine::Ref<engine::ParticleSystem> showerPS;
   engine::Ref<engine::GameObject> noMoneyObject;
