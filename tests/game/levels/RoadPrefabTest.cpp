@@ -4,13 +4,14 @@
 
 #include "engine/anim/AnimationData.h"
 #include "engine/audio/AudioComponents.h"
-#include "engine/particles/ParticleComponents.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Prefab.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/particles/ParticleComponents.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
@@ -32,6 +33,7 @@
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
 #include "game/levels/Yardstick.h"
+#include "game/truck/CollectebleTruck.h"
 #include "game/truck/TruckComponents.h"
 #include "tests/support/EngineFixture.h"
 
@@ -208,6 +210,35 @@ TEST_F(RoadPrefabTest, TheTruckStopFrownsAtThePlayerWithTheDrawnClip) {
     EXPECT_TRUE(stop.emojiAnimation->IsPlaying(clip));
     stop.emojiAnimation->Stop();
   }
+}
+
+// The shower pours into a container under it with its sound on its own
+// source, and shows its empty sign when it has poured everything.
+TEST_F(RoadPrefabTest, TheMoneyShowerPoursWithItsOwnSoundAndSignsEmpty) {
+  RegisterTruckComponents(ctx);
+  engine::GameObject* root = Place("prefabs/money_shower.json");
+  ASSERT_NE(root, nullptr);
+  MoneyShower& shower = *root->GetComponent<MoneyShower>();
+  shower.moneyCount = 100;
+  ASSERT_TRUE(shower.showerPS && shower.noMoneyObject);
+  ASSERT_EQ(shower.activateOnEnable.size(), 1u);
+  engine::GameObject& sound = *shower.activateOnEnable[0];
+  engine::AudioSource* source = sound.GetComponent<engine::AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->loop);
+  EXPECT_FALSE(sound.activeSelf());
+  engine::GameObject& container = Make("body");
+  container.SetTag("TruckBody");
+  engine::Collider& collider = container.AddComponent<engine::BoxCollider>();
+  container.AddComponent<TruckBody>().maxMoneyCount = 1000;
+  Frames(1);
+  shower.OnTriggerEnter(collider);
+  EXPECT_TRUE(sound.activeSelf());
+  host.RunSeconds(1.0);  // 0.5 s delay, then 10 a step
+  EXPECT_EQ(container.GetComponent<TruckBody>()->CurrentMoneyCount(), 100);
+  EXPECT_TRUE(shower.noMoneyObject->activeSelf());
+  EXPECT_FALSE(sound.activeSelf());
+  EXPECT_FALSE(shower.IsEnable());
 }
 
 // The crusher's press animation closes at half its clip and ends at its
