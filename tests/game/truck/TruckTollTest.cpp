@@ -2,10 +2,16 @@
 // from the tail, a crash while the pass ring fills (the ring starts again
 // after the fly-back, in the volume or thrown out of it, and the toll is
 // taken once), a crash after paying, another barrier's exit or switch-off,
-// and the pile's offer holding the truck until it is decided.
+// the toll dialogue holding the truck until a way through is taken, and the
+// pile's offer holding it until it is decided.
+#include <nlohmann/json.hpp>
+
 #include "engine/physics/RigidBody.h"
 #include "engine/services/Ads.h"
+#include "engine/services/RemoteSettings.h"
 #include "engine/ui/Button.h"
+#include "game/foundation/GameSettings.h"
+#include "game/foundation/GameSettingsInterfaces.h"
 #include "game/levels/BarrierPassTrigger.h"
 #include "tests/game/truck/TruckFixture.h"
 
@@ -166,6 +172,53 @@ TEST_P(TruckTollOtherBarrierTest, AnotherBarriersExitOrSwitchOffLeavesThePassBei
 INSTANTIATE_TEST_SUITE_P(Ways, TruckTollOtherBarrierTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "SwitchedOff" : "Exit");
+                         });
+
+class TruckTollDialogueTest : public TruckTollTest, public ::testing::WithParamInterface<bool> {};
+
+// With the dialogue switched on the full ring halts the truck while the
+// dialogue shows; paying releases it and takes the toll, the free pass
+// releases it and pays its reward into the wallet at the first coin.
+TEST_P(TruckTollDialogueTest, TheDialogueHoldsTheTruckUntilAWayThroughIsTaken) {
+  const bool pay = GetParam();
+  ASSERT_TRUE(InstallGameSettings(ctx));
+  nlohmann::json doc = ProjectGameSettings(*ProjectGameSettings::Current(ctx)).ToJson();
+  doc["gameplaySettings"]["gatePopUp"] = true;
+  ASSERT_TRUE(ctx.Get<engine::RemoteSettings>().ApplyRemote(doc.dump()));
+  MakeTollTruck({30, 40});
+  engine::GameObject& panel = Make("dialogue");
+  panel.SetActive(false);
+  auto& dialogue = panel.AddComponent<BarrierTriggerDialogue>();
+  BarrierPassTrigger& barrier = Barrier("toll", 60.0f, 40.0f);
+  barrier._freePassReward = 100;
+  barrier._dialoguePanel = &dialogue;
+  std::vector<std::pair<int, float>> shown;
+  truck->OnAddGlobalMoney.Add([&shown](int total, float d) { shown.emplace_back(total, d); });
+  const int wallet = truck->GlobalMoneyCount();
+  touch->FingerDown();
+  Frames(70);  // driving at full speed
+  At(45.0f);
+  Seconds(1.1);
+  ASSERT_TRUE(panel.activeSelf());
+  EXPECT_FALSE(truck->IsMove()) << "halted while the dialogue shows";
+  EXPECT_FALSE(truck->Drive().IsAllowMove());
+  touch->FingerUp();
+  if (pay) {
+    dialogue.PaidPass();
+  } else {
+    dialogue.FreePass();
+  }
+  Frames(4);
+  EXPECT_TRUE(truck->Drive().IsAllowMove());
+  EXPECT_EQ(truck->MoneyCount(), pay ? 20 : 70);
+  EXPECT_EQ(truck->GlobalMoneyCount(), wallet + (pay ? 0 : 100));
+  using Shown = std::vector<std::pair<int, float>>;
+  EXPECT_EQ(shown, (pay ? Shown{} : Shown{{wallet + 100, 0.0f}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TruckTollDialogueTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Paid" : "Free");
                          });
 
 class TruckPileTest : public TruckTollTest, public ::testing::WithParamInterface<bool> {};
