@@ -482,6 +482,7 @@ bool KeyValueStore::Write(std::string& error) {
 }
 
 bool KeyValueStore::Flush() {
+  ++flushCalls_;
   // A first open that fails has just said why; trying again at once would
   // only wait and say it twice.
   if (!opened_) {

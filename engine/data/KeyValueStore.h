@@ -81,6 +81,8 @@ class KeyValueStore : public Service {
   bool Flush();
   // Changes not yet flushed.
   std::size_t PendingChanges() const { return pending_.size() + (clearAll_ ? 1 : 0); }
+  // How many times `Flush` was called (tests count a caller's flushes).
+  std::size_t FlushCalls() const { return flushCalls_; }
 
  private:
   struct KeyHash {
@@ -115,6 +117,7 @@ class KeyValueStore : public Service {
   // Key -> new value, or none for a deletion.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
   bool clearAll_ = false;
+  std::size_t flushCalls_ = 0;
 };
 
 // Why `directory` cannot hold the store (made when missing): not a folder,

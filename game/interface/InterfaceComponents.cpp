@@ -1,6 +1,7 @@
 #include "game/interface/InterfaceComponents.h"
 
 #include "engine/core/Operations.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/interface/BarrierTriggerDialogue.h"
 #include "game/interface/BaseMechanicCanvas.h"
@@ -11,6 +12,7 @@
 #include "game/interface/EndGameScreen.h"
 #include "game/interface/FinishScreen.h"
 #include "game/interface/FlyMoneyAnimator.h"
+#include "game/interface/FreeMoney.h"
 #include "game/interface/GameplayScreen.h"
 #include "game/interface/Loading.h"
 #include "game/interface/OfflineProfit.h"
@@ -19,6 +21,12 @@
 #include "game/interface/RewardPanel.h"
 #include "game/interface/SelectSkinScreen.h"
 #include "game/interface/SettingWindow.h"
+#include "game/interface/ShopBase.h"
+#include "game/interface/ShopButtons.h"
+#include "game/interface/ShopHandlers.h"
+#include "game/interface/ShopProducts.h"
+#include "game/interface/ShopRandomUnlock.h"
+#include "game/interface/ShopScreens.h"
 #include "game/interface/StartGameScreen.h"
 #include "game/interface/StartLevelProgress.h"
 #include "game/interface/StartScreen.h"
@@ -74,6 +82,46 @@ void RegisterScreens(engine::ComponentRegistry& registry) {
   registry.Register<BarrierTriggerDialogue>("BarrierTriggerDialogue");
 }
 
+void RegisterShop(engine::Context& context) {
+  auto& registry = context.Get<engine::ComponentRegistry>();
+  registry.Register<ShopBase>("ShopBase");
+  registry.Register<DollarsShopHandler>("DollarsShopHandler");
+  registry.Register<OfflineBoostShopHandler>("OfflineBoostShopHandler");
+  registry.Register<SkinsShopHandler>("SkinsShopHandler");
+  registry.Register<RandomSkinHandler>("RandomSkinHandler");
+  registry.Register<ItemShopButton>("ItemShopButton");
+  registry.Register<DefaultSkinShopButton>("DefaultSkinShopButton");
+  registry.Register<ConsumableShopButton>("ConsumableShopButton");
+  registry.Register<UnlockRandomButton>("UnlockRandomButton");
+  registry.Register<ItemsShopScreen>("ItemsShopScreen");
+  registry.Register<SkinsShopScreen>("SkinsShopScreen");
+  registry.Register<ConsumableShopScreen>("ConsumableShopScreen");
+  registry.Register<ShopScreen>("ShopScreen");
+  registry.Register<EquipButton>("EquipButton");
+  registry.Register<PreviewWindow>("PreviewWindow");
+  registry.Register<DefaultSkinPreviewPrefab>("DefaultSkinPreviewPrefab");
+  registry.Register<FreeMoneyTimerController>("FreeMoneyTimerController");
+  registry.Register<FreeMoneyButton>("FreeMoneyButton");
+  auto& assets = context.Get<engine::AssetRegistry>();
+  assets.RegisterType<DollarsProduct>("DollarsProduct");
+  assets.RegisterType<OfflineBoostProduct>("OfflineBoostProduct");
+  assets.RegisterType<SkinProduct>("SkinProduct");
+  assets.RegisterType<RandomSkinProduct>("RandomSkinProduct");
+
+  auto& ops = context.Get<engine::Operations>();
+  ops.Register<ShopButtonBase>("Buy", [](ShopButtonBase& b, const engine::Argument&) { b.Buy(); });
+  ops.Register<EquipButton>(
+      "EquipSelectedProduct_ClickHandler",
+      [](EquipButton& b, const engine::Argument&) { b.EquipSelectedProduct_ClickHandler(); });
+  ops.Register<PreviewWindow>("ClickHandler",
+                              [](PreviewWindow& w, const engine::Argument&) { w.ClickHandler(); });
+  ops.Register<FreeMoneyButton>(
+      "TakeMoney_ClickHandler",
+      [](FreeMoneyButton& b, const engine::Argument&) { b.TakeMoney_ClickHandler(); });
+  ops.Register<FreeMoneyButton>("Activate",
+                                [](FreeMoneyButton& b, const engine::Argument&) { b.Activate(); });
+}
+
 void RegisterScreenOperations(engine::Operations& ops) {
   ops.Register<PanelBase>("Show", [](PanelBase& p, const engine::Argument&) { p.Show(); });
   ops.Register<PanelBase>("Hide", [](PanelBase& p, const engine::Argument&) { p.Hide(); });
@@ -105,6 +153,7 @@ void RegisterInterfaceComponents(engine::Context& context) {
   registry.Register<ImageToggle>("ImageToggle");
   registry.Register<SettingWindow>("SettingWindow");
   RegisterScreens(registry);
+  RegisterShop(context);
   registry.Register<Speed>("Speed");
   registry.Register<Capacity>("Capacity");
   registry.Register<TowSpeed>("TowSpeed");
