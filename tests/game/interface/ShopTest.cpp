@@ -33,7 +33,10 @@ class ShopTest : public testing::ShopFixture {
     return out;
   }
 
+  void BeforeShopAwakes(ShopBase& s) override { s.freeMoneyButton = freeMoney; }
+
   std::vector<std::string> calls;
+  FreeMoneyButton* freeMoney = nullptr;
 };
 
 struct ClassCase {
@@ -399,13 +402,21 @@ TEST_F(ShopTest, TheUnlockControlsGoAFrameAfterTheLastSkinToWinIsBought) {
 }
 
 TEST_F(ShopTest, ALaterShopDestroysItselfAndTakesNoPart) {
+  freeMoney = &Make("free money").AddComponent<FreeMoneyButton>();
   MakeShop();
   ShopBase* first = shop;
   engine::GameObject& again = Make("shop 2");
   again.SetActive(false);
   auto& second = again.AddComponent<ShopBase>();
   second._player = truck;
+  second.freeMoneyButton = freeMoney;
   again.SetActive(true);
+  RunEventLog trace(ctx);
+  SetWallet(0);
+  freeMoney->OnTakeMoney.Invoke(250, 1.0f);
+  EXPECT_EQ(truck->GlobalMoneyCount(), 250) << "the free money is paid once";
+  ASSERT_EQ(trace.Count("money"), 1u);
+  EXPECT_EQ(trace.Named("money")[0].Text("reason"), "free");
   EXPECT_EQ(ShopBase::Instance(ctx), first);
   EXPECT_TRUE(second.IsDestroyed());
   // The second one subscribed nothing to the wallet.
