@@ -1,6 +1,7 @@
 #include "game/DataCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,10 +15,12 @@
 #include "game/GameSetup.h"
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/Sound.h"
+#include "game/interface/ShopProducts.h"
 #include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/RedLight.h"
 #include "game/testing/TestingComponents.h"
+#include "game/truck/PlayerSkin.h"
 #include "game/truck/TriggerModule.h"
 
 namespace towline {
@@ -89,6 +92,7 @@ class Checker {
     Scenes();
     Prefabs();
     Others();
+    Shop();
   }
 
  private:
@@ -327,6 +331,81 @@ class Checker {
       std::string error;
       assets_.LoadMedia(engine::MediaKind<engine::AudioClip>(), path, error);
       if (!error.empty()) Throw(error);
+    }
+  }
+
+  // The shop's products: unique ids that no other store key takes, prices
+  // that can be sold, one default skin, skins the truck's catalogue holds;
+  // and the random unlock's walk speed in every scene and prefab.
+  void Shop() {
+    std::set<std::string> storeKeys = {"level",
+                                       "levelScene",
+                                       "sawSwitcher",
+                                       "money",
+                                       "skin_id",
+                                       "NPCPickupCount",
+                                       "sound",
+                                       "taptic",
+                                       "bought_skins",
+                                       "last_game_date",
+                                       "offline_boost",
+                                       "lastDiamondTime",
+                                       "free_money_click_count"};
+    for (const auto& [path, doc] : documents_) {
+      ForEachComponent(doc, [&](const Json& c, const std::string& at) {
+        if (const auto it = c.find("_saveKey"); it != c.end() && it->is_string()) {
+          storeKeys.insert(it->get<std::string>());
+        }
+        const std::string type = c.value("$type", "");
+        if (type != "ItemsShopScreen" && type != "SkinsShopScreen") return;
+        const auto speed = c.find("RandomBuyAnimationSpeed");
+        if (speed != c.end() && !(speed->get<double>() > 0.0)) {
+          Throw(assets_.DisplayName(path) + ": " + at +
+                ".RandomBuyAnimationSpeed: the random walk's speed must be above 0");
+        }
+      });
+    }
+    const PlayerSkinsSO* catalogue = assets_.Load<PlayerSkinsSO>("truck/skins.json");
+    std::map<int, std::string> ids;
+    int defaults = 0;
+    for (ProductBase* product : assets_.All<ProductBase>()) {
+      const std::string file = assets_.DisplayName(product->path());
+      const auto [it, fresh] = ids.emplace(product->UniqueId(), file);
+      if (!fresh)
+        Throw(file + ": _uniqueId: " + std::to_string(product->UniqueId()) + " is also the id of " +
+              it->second);
+      if (storeKeys.count(product->Key())) {
+        Throw(file + ": _uniqueId: " + product->Key() + " is another store key");
+      }
+      for (const auto& [field, price] : {std::pair{"_price", product->_price},
+                                         std::pair{"_priceWithSale", product->_priceWithSale}}) {
+        if (!std::isfinite(price) || price < 0.0f) {
+          Throw(file + ": " + field + ": a price must be finite and not negative");
+        }
+      }
+      const auto* skin = dynamic_cast<const SkinProduct*>(product);
+      if (skin == nullptr) continue;
+      defaults += skin->IsDefault() ? 1 : 0;
+      if (catalogue != nullptr && !catalogue->SkinExists(skin->TargetSkinId())) {
+        Throw(file + ": _targetSkinId: skin " + std::to_string(skin->TargetSkinId()) +
+              " is not in assets/truck/skins.json");
+      }
+    }
+    if (defaults != 1) {
+      Throw(assets_.DisplayName("shop") + ": _isDefault: " + std::to_string(defaults) +
+            " default skins; the shop needs exactly one");
+    }
+  }
+
+  template <class F>
+  static void ForEachComponent(const Json& doc, F&& visit) {
+    if (!doc.is_object()) return;
+    const Json objects = doc.value("objects", Json::array());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const Json components = objects[i].value("components", Json::array());
+      for (std::size_t k = 0; k < components.size(); ++k) {
+        visit(components[k], Index(Index("objects", i) + ".components", k));
+      }
     }
   }
 

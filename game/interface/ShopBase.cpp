@@ -88,6 +88,7 @@ void ShopBase::Start() {
 void ShopBase::TakeFreeMoney(int count, float duration) {
   if (PlayerController* player = _player.Get()) {
     player->AddGlobalMoneyCount(count, true, duration, "free");
+    FlushStore(Ctx());
   }
 }
 

@@ -4,6 +4,7 @@
 #include "game/testing/CraneStarter.h"
 #include "game/testing/RoadFixture.h"
 #include "game/testing/ScreensFixture.h"
+#include "game/testing/ShopStarter.h"
 #include "game/testing/TruckStarter.h"
 
 namespace towline {
@@ -14,6 +15,7 @@ void RegisterTestingComponents(engine::Context& context) {
   registry.Register<ScreensFixture>("ScreensFixture");
   registry.Register<CraneStarter>("CraneStarter");
   registry.Register<TruckStarter>("TruckStarter");
+  registry.Register<ShopStarter>("ShopStarter");
 }
 
 }  // namespace towline

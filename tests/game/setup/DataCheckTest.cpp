@@ -148,6 +148,36 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
          R"({"objects": [{"id": 1, "components": [{"$type": "MoneyShower", "moneyInSecond": 49}]}]})"}},
        "assets/prefabs/spare.json: objects[0].components[0].moneyInSecond: pours nothing in a "
        "0.02 s physics step"},
+      {"two products with one id",
+       {{"shop/zz_copy.json", R"({"$type": "OfflineBoostProduct", "_uniqueId": 10})"}},
+       "assets/shop/zz_copy.json: _uniqueId: 10 is also the id of "
+       "assets/shop/offline_boost_x2.json"},
+      {"a product id that is another store key",
+       {{"scenes/keys.json",
+         SceneOf(R"({"id": 2, "components": [{"$type": "Speed", "_saveKey": "77"}]})")},
+        {"shop/zz_key.json", R"({"$type": "OfflineBoostProduct", "_uniqueId": 77})"}},
+       "assets/shop/zz_key.json: _uniqueId: 77 is another store key"},
+      {"a negative price",
+       {{"shop/zz_cheap.json",
+         R"({"$type": "OfflineBoostProduct", "_uniqueId": 78, "_price": -5})"}},
+       "assets/shop/zz_cheap.json: _price: a price must be finite and not negative"},
+      {"a sale price past the float range",
+       {{"shop/zz_big.json",
+         R"({"$type": "OfflineBoostProduct", "_uniqueId": 79, "_priceWithSale": 1e39})"}},
+       "assets/shop/zz_big.json: "},
+      {"a second default skin",
+       {{"shop/zz_default.json",
+         R"({"$type": "SkinProduct", "_uniqueId": 80, "_isDefault": true})"}},
+       "assets/shop: _isDefault: 2 default skins; the shop needs exactly one"},
+      {"a skin the catalogue lacks",
+       {{"shop/zz_skin.json", R"({"$type": "SkinProduct", "_uniqueId": 81, "_targetSkinId": 42})"}},
+       "assets/shop/zz_skin.json: _targetSkinId: skin 42 is not in assets/truck/skins.json"},
+      {"a walk that never moves",
+       {{"scenes/walk.json",
+         SceneOf(
+             R"({"id": 2, "components": [{"$type": "ItemsShopScreen", "RandomBuyAnimationSpeed": 0}]})")}},
+       "assets/scenes/walk.json: objects[1].components[0].RandomBuyAnimationSpeed: the random "
+       "walk's speed must be above 0"},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(root);
