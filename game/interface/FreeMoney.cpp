@@ -10,6 +10,7 @@
 #include "game/interface/FlyMoneyAnimator.h"
 #include "game/interface/GameFlowLink.h"
 #include "game/interface/TextFormat.h"
+#include "game/truck/ObjectSwitch.h"
 
 namespace towline {
 namespace {
@@ -87,12 +88,8 @@ void FreeMoneyButton::RestoreClaims() {
 }
 
 void FreeMoneyButton::SetTimerObjects(bool timer) {
-  for (const auto& object : timerObjects) {
-    if (engine::GameObject* o = object.Get()) o->SetActive(timer);
-  }
-  for (const auto& object : buttonObjects) {
-    if (engine::GameObject* o = object.Get()) o->SetActive(!timer);
-  }
+  SetActiveIfSet(timerObjects, timer);
+  SetActiveIfSet(buttonObjects, !timer);
   isTimer = timer;
 }
 

@@ -10,6 +10,7 @@
 #include "game/foundation/Interval.h"
 #include "game/interface/ShopBase.h"
 #include "game/interface/TextFormat.h"
+#include "game/truck/ObjectSwitch.h"
 #include "game/truck/PlayerController.h"
 
 namespace towline {
@@ -29,12 +30,6 @@ std::string TimeSpanText(std::int64_t milliseconds) {
     text += buffer;
   }
   return text;
-}
-
-void SetActiveIfSet(const engine::Ref<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) {
-    if (o->activeSelf() != active) o->SetActive(active);
-  }
 }
 
 }  // namespace

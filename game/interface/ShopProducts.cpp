@@ -106,6 +106,12 @@ engine::Prefab* ProductBase::AlternatePreviewObjectPrefab() const {
                                        : _previewObjectPrefab.Get();
 }
 
+engine::Prefab* ProductBase::PreviewModel(bool alternate) {
+  engine::Prefab* model = PreviewObjectPrefab();
+  if (model == nullptr || !alternate) return model;
+  return AlternatePreviewObjectPrefab();
+}
+
 // ---- ItemProduct ----------------------------------------------------------------
 
 std::int64_t ItemProduct::TrialTimeleft() const {

@@ -58,6 +58,9 @@ class ProductBase : public engine::DataAsset {
   MoneyType PriceType() const { return _priceType; }
   engine::Prefab* PreviewObjectPrefab();
   engine::Prefab* AlternatePreviewObjectPrefab() const;
+  // The model a button or the preview window copies: none while
+  // `PreviewObjectPrefab` is missing, else the alternate one when asked.
+  engine::Prefab* PreviewModel(bool alternate);
   const std::string& NonLocalizedVisibleName() const { return _visibleName; }
   int UniqueId() const { return _uniqueId; }
   // "{id}" followed by `suffix`.

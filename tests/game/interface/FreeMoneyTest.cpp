@@ -38,6 +38,12 @@ class FreeMoneyTest : public testing::FoundationFixture {
   void Advance(double ms) { clock().SetFixed(engine::AddMilliseconds(clock().Now(), ms)); }
 
   void MakeFlow() { flow = &Make("game controller").AddComponent<FakeGameFlow>(); }
+  // The game flow and a timer whose last claim lies a year back.
+  FreeMoneyTimerController& MakeReadyTimer() {
+    MakeFlow();
+    store().SetString(FreeMoneyTimerController::kLastTimeKey, "2025-01-01T00:00:00Z");
+    return MakeTimer();
+  }
   FreeMoneyTimerController& MakeTimer() {
     return Make("timer").AddComponent<FreeMoneyTimerController>();
   }
@@ -114,9 +120,7 @@ TEST_F(FreeMoneyTest, AClaimAfterTheWaitPaysAtTheFirstCoinAndStartsTheWaitAgain)
 }
 
 TEST_F(FreeMoneyTest, AVideoThatDoesNotFinishGivesNothingAndUsesNoClaim) {
-  MakeFlow();
-  store().SetString(FreeMoneyTimerController::kLastTimeKey, "2025-01-01T00:00:00Z");
-  auto& timer = MakeTimer();
+  auto& timer = MakeReadyTimer();
   auto& button = MakeButton(timer, "reward_shop_menu");
   for (engine::AdOutcome outcome : {engine::AdOutcome::Skipped, engine::AdOutcome::Failed}) {
     Answer("reward_shop_menu", outcome);
@@ -175,9 +179,7 @@ TEST_F(FreeMoneyTest, WithoutAGameControllerOneErrorAndNoReset) {
 }
 
 TEST_F(FreeMoneyTest, TwoButtonsOnOneTimerSwitchTogether) {
-  MakeFlow();
-  store().SetString(FreeMoneyTimerController::kLastTimeKey, "2025-01-01T00:00:00Z");
-  auto& timer = MakeTimer();
+  auto& timer = MakeReadyTimer();
   auto& first = MakeButton(timer, "reward_shop_menu", "first");
   auto& second = MakeButton(timer, "reward_shop_menu", "second");
   Answer("reward_shop_menu", engine::AdOutcome::Finished);
@@ -188,9 +190,7 @@ TEST_F(FreeMoneyTest, TwoButtonsOnOneTimerSwitchTogether) {
 }
 
 TEST_F(FreeMoneyTest, OverlappingClaimsAreEachCounted) {
-  MakeFlow();
-  store().SetString(FreeMoneyTimerController::kLastTimeKey, "2025-01-01T00:00:00Z");
-  auto& timer = MakeTimer();
+  auto& timer = MakeReadyTimer();
   auto& first = MakeButton(timer, "reward_a", "first");
   auto& second = MakeButton(timer, "reward_b", "second");
   Answer("reward_a", engine::AdOutcome::Finished);
