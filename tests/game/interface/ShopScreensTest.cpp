@@ -97,7 +97,7 @@ class ShopScreensTest : public testing::ShopFixture {
     skinHandler->Screen = screen;
     screen->Init(skinScreenProducts);
     random->_skinShopScreen = screen;
-    random->AvaibleProducts.AvaibleProducts = {{unlock->path(), unlock}};
+    if (unlock != nullptr) random->AvaibleProducts.AvaibleProducts = {{unlock->path(), unlock}};
     for (std::size_t i = 0; i < screen->Buttons.size(); ++i) {
       screen->Buttons[i]->Rect()->anchoredPosition = {100.0f + 200.0f * static_cast<float>(i), 0};
       screen->Buttons[i]->Rect()->sizeDelta = {200.0f, 200.0f};
@@ -282,6 +282,46 @@ TEST_F(ShopScreensTest, ADestroyedButtonIgnoresItsPendingClickAndSaleEnd) {
   EXPECT_EQ(truck->GlobalMoneyCount(), 100);
   Advance(1000);
   EXPECT_FLOAT_EQ(red.FinalPrice(), 100.0f);  // runs the dead button's refresh slot
+}
+
+TEST_F(ShopScreensTest, TheDefaultSkinButtonPreviewsTheTrucksOwnModel) {
+  SkinProduct& standard = DefaultSkin();
+  MakeShop({&standard});
+  auto& window = Make("window").AddComponent<PreviewWindow>();
+  window._pointForPreviewPrefab = &Make("point").transform();
+  engine::GameObject& full = Make("full preview");
+  engine::GameObject& object = Make("default skin");
+  object.SetActive(false);
+  auto& button = object.AddComponent<DefaultSkinShopButton>();
+  button._targetProduct = {standard.path(), &standard};
+  button._previewWindow = &window;
+  button._fullPreviewParent = &full.transform();
+  button._carBodyParentForPreview = &Make("body", &full.transform()).transform();
+  button._carWheelsParentPreview = &Make("wheels", &full.transform()).transform();
+  button.Init(truck);
+  object.SetActive(true);
+  EXPECT_EQ(button.PreviewModel(), nullptr) << "the button shows no product model";
+  EXPECT_EQ(window.Model(), nullptr) << "the preview waits a frame";
+  Frames(1);
+  EXPECT_EQ(window.Previewing(), &standard);
+  ASSERT_NE(window.Model(), nullptr);
+  EXPECT_EQ(window.Model()->name(), "full preview(Clone)") << "a copy of the whole model";
+  EXPECT_EQ(button._currentSkin.ID(), 0);
+}
+
+TEST_F(ShopScreensTest, ShowingTheSkinsScreenPreviewsTheEquippedSkin) {
+  SkinProduct& standard = DefaultSkin();
+  SkinProduct& red = Skin("red", 40, 0.0f, 2);
+  MakeSkinsScreen({&standard, &red}, nullptr);
+  MakeShopWithScreen(nullptr);
+  auto& window = Make("window").AddComponent<PreviewWindow>();
+  for (const auto& b : screen->Buttons) b->SetPreviewWindow(&window);
+  red.Buy({}, false, 0.0f, {});
+  screen->Show();
+  EXPECT_EQ(window.Previewing(), nullptr) << "only with _setPreviewOnStart";
+  screen->_setPreviewOnStart = true;
+  screen->Show();
+  EXPECT_EQ(window.Previewing(), &red);
 }
 
 // ---- the random unlock ----------------------------------------------------------
