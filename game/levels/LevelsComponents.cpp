@@ -6,11 +6,15 @@
 #include "engine/core/Operations.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/levels/BarrierPassTrigger.h"
+#include "game/levels/BaseLevel.h"
+#include "game/levels/BaseMechanic.h"
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
 #include "game/levels/GameThemeController.h"
+#include "game/levels/GiftBox.h"
 #include "game/levels/LevelScenesModule.h"
+#include "game/levels/LevelVisual.h"
 #include "game/levels/LiftingCrane.h"
 #include "game/levels/LocalWaypointPath.h"
 #include "game/levels/MainCameraController.h"
@@ -93,6 +97,16 @@ void RegisterBindings(engine::AnimationBindings& bindings) {
 void RegisterLevelsComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<BaseTrigger>("BaseTrigger");
+  registry.Register<Level>("Level");
+  registry.Register<TutorialLevel>("TutorialLevel");
+  registry.Register<BonusLevel>("BonusLevel");
+  registry.Register<MoneyShowerLevel>("MoneyShowerLevel");
+  registry.Register<MeshesGroup>("MeshesGroup");
+  registry.Register<GiftBox>("GiftBox");
+  registry.Register<Mechanic>("Mechanic");
+  registry.Register<TutorialMechanic>("TutorialMechanic");
+  registry.Register<BonusMechanic>("BonusMechanic");
+  registry.Register<MoneyShowerMechanic>("MoneyShowerMechanic");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Barrier>("Barrier");
   registry.Register<Hummock>("Hummock");
