@@ -213,6 +213,8 @@ void PlayerController::WireRoadObjects() {
         *this, [this](engine::Vector3 point) { _visualModule.PlayCrashPS(point); });
   }
   if (side != nullptr) {
+    side->OnEnterGiftBox.Add(*this, [this](GiftBox& box) { EnterGiftBox(box); });
+    side->OnExitGiftBox.Add(*this, [this] { ExitGiftBox(); });
     side->OnEnterStopTrigger.Add(*this, [this](float time) { Stop(time); });
     side->OnEnterPauseAutoMove.Add(*this,
                                    [this](PauseAutoMoveTrigger& t) { EnterPauseAutoMove(t); });

@@ -6,8 +6,7 @@
 // level, and its callbacks tell the rest of the game what happens.
 //
 // Handlers of parked cars and of road objects live in PlayerControllerRoad.cpp.
-// The gift box is not subscribed yet. The passenger module is optional: a
-// truck without one meets no passengers.
+// The passenger module is optional: a truck without one meets no passengers.
 //
 // Choices and mends:
 //  - Driving off beside a forbidden car runs the exit's highlight, ring and
@@ -67,6 +66,7 @@ class Hummock;
 class Yardstick;
 class BarrierPassTrigger;
 class PileOfCashTrigger;
+class GiftBox;
 
 class PlayerController : public engine::Behaviour {
  public:
@@ -190,6 +190,8 @@ class PlayerController : public engine::Behaviour {
   void EnterYardstick(Yardstick& yardstick);
   void EnterTutorialCar(TutorialCar& tutorialCar);
   void EnterSwitchPath(SwitchPathTrigger& switchPathTrigger);
+  void EnterGiftBox(GiftBox& giftBox);
+  void ExitGiftBox();
   void Stop(float time);
   void EnterPauseAutoMove(PauseAutoMoveTrigger& pauseAutoMoveTrigger);
   void EnterHummock(Hummock& hummock);
@@ -284,6 +286,10 @@ class PlayerController : public engine::Behaviour {
   engine::Routine TimedAllowRoutine(float time);
   void OnFullBarrierRing(BarrierPassTrigger& trigger);
   void PayToll(int price);
+  void MakeStackUnlimited();
+  engine::Routine TakeGiftBoxRoutine(engine::Ref<GiftBox> giftBox);
+  void GiftRingFull(const engine::Ref<GiftBox>& giftBox);
+  void StopGiftBoxRoutine();
 
   std::vector<engine::Ref<CollectableCar>> EnteredCars;
   engine::Ref<CollectableCar> _currentAutoMoveTarget;
@@ -295,6 +301,7 @@ class PlayerController : public engine::Behaviour {
   bool _isInFinish = false;
   SkinSettings _defaultSettings;
   engine::RoutineHandle _stopRoutine;
+  engine::RoutineHandle _takeGiftBoxRoutine;
   engine::RoutineHandle _reparentRoutine;
   TruckReport report_;
   int reportHook_ = 0;

@@ -6,6 +6,7 @@
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/RunEvents.h"
 #include "game/levels/BarrierPassTrigger.h"
+#include "game/levels/GiftBox.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/SwitchPathTrigger.h"
@@ -47,11 +48,15 @@ void PlayerController::EnterCollectableCar(CollectableCar& car) {
   StartAddCarFillProgress(car);
 }
 
-void PlayerController::OnWatchUnlimited(const engine::Ref<CollectableCar>& car) {
+void PlayerController::MakeStackUnlimited() {
   if (CarsStack* stack = _carsStack.Get()) {
     stack->SetUnlimited(true);
     stack->UpdateCounter(true);
   }
+}
+
+void PlayerController::OnWatchUnlimited(const engine::Ref<CollectableCar>& car) {
+  MakeStackUnlimited();
   // A car left behind keeps its place on the road.
   if (car && car.Get() == LastEnteredCar()) StartAddCarFillProgress(*car);
 }
@@ -302,6 +307,43 @@ engine::Routine PlayerController::TimedAllowRoutine(float time) {
 
 void PlayerController::CancelStop() {
   if (_stopRoutine.IsRunning()) StopRoutine(_stopRoutine);
+}
+
+void PlayerController::EnterGiftBox(GiftBox& giftBox) {
+  StopGiftBoxRoutine();
+  _takeGiftBoxRoutine = StartRoutine(TakeGiftBoxRoutine(engine::Ref<GiftBox>(&giftBox)));
+}
+
+engine::Routine PlayerController::TakeGiftBoxRoutine(engine::Ref<GiftBox> giftBox) {
+  co_await engine::WaitWhile([this] { return _moveModule.IsMove(); });
+  PickingGiftSound.PlayFrequently(0.0f);
+  PassBarrierProgress* ring = giftBoxProgress.Get();
+  if (ring == nullptr) {
+    GiftRingFull(giftBox);
+    co_return;
+  }
+  ring->FillProgress([this, giftBox] { GiftRingFull(giftBox); });
+}
+
+void PlayerController::GiftRingFull(const engine::Ref<GiftBox>& giftBox) {
+  PickingGiftSound.Stop();
+  if (!giftBox.IsAlive()) return;
+  engine::Ref<PlayerController> self(this);
+  giftBox->ShowOffer(
+      [self] {
+        if (self.IsAlive()) self->MakeStackUnlimited();
+      },
+      [] {});
+}
+
+void PlayerController::ExitGiftBox() {
+  StopGiftBoxRoutine();
+  PickingGiftSound.Stop();
+  if (PassBarrierProgress* ring = giftBoxProgress.Get()) ring->EmptyProgress(false);
+}
+
+void PlayerController::StopGiftBoxRoutine() {
+  if (_takeGiftBoxRoutine.IsRunning()) StopRoutine(_takeGiftBoxRoutine);
 }
 
 void PlayerController::EnterPauseAutoMove(PauseAutoMoveTrigger& pauseAutoMoveTrigger) {

@@ -5,6 +5,7 @@
 
 #include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseTrigger.h"
+#include "game/levels/GiftBox.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/SpeedUpTrigger.h"
@@ -45,6 +46,7 @@ const TriggerModule::Row TriggerModule::kEnterRows[] = {
     {"SpeedUp", &TriggerModule::EnterSpeedUp},
     {"TutorialCar", &TriggerModule::Raise<TutorialCar, &TriggerModule::OnEnterTutorialCar>},
     {"SwitchPath", &TriggerModule::Raise<SwitchPathTrigger, &TriggerModule::OnEnterSwitchPath>},
+    {"GiftBox", &TriggerModule::Raise<GiftBox, &TriggerModule::OnEnterGiftBox>},
     {"StopBeforeSwitch", &TriggerModule::EnterStopBeforeSwitch},
     {"PauseAutoMove",
      &TriggerModule::Raise<PauseAutoMoveTrigger, &TriggerModule::OnEnterPauseAutoMove>},
@@ -63,7 +65,10 @@ const TriggerModule::Row TriggerModule::kExitRows[] = {
      &TriggerModule::Raise<BarrierPassTrigger, &TriggerModule::OnExitBarrierTrigger>},
     {"NPCPickup", &TriggerModule::Raise<NPCPickupTrigger, &TriggerModule::OnExitPickupNPCTrigger>},
     {"NPCDrop", &TriggerModule::Raise<NPCDropTrigger, &TriggerModule::OnExitDropNPCTrigger>},
+    {"GiftBox", &TriggerModule::ExitGiftBox},
 };
+
+void TriggerModule::ExitGiftBox(engine::Collider&) { OnExitGiftBox.Invoke(); }
 
 void TriggerModule::EnterYardstick(engine::Collider& other) {
   if (_isEnterYardstick) return;

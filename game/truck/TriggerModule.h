@@ -8,8 +8,8 @@
 // step is ignored by the second. A tag whose component is missing raises
 // nothing but one warning, except that "Obstacle" still gives its crash
 // point. The crusher is reported once, at its first contact, until the
-// module is reset. The tags of gift boxes, toll barriers and piles of cash
-// are ignored until those components exist; their callbacks are here.
+// module is reset. A gift box's exit is raised for its tag alone, without
+// its component.
 //
 // A parked car's component is looked up from the collider's object upwards,
 // since its "StaticCar" collider sits on a child of the car. The list of
@@ -101,6 +101,7 @@ class TriggerModule : public engine::Behaviour {
   void EnterSpeedUp(engine::Collider& other);
   void EnterStopBeforeSwitch(engine::Collider& other);
   void EnterYardstick(engine::Collider& other);
+  void ExitGiftBox(engine::Collider& other);
 
   bool _isEnterYardstick = false;
   bool _isActive = true;

@@ -5,6 +5,7 @@
 
 #include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseTrigger.h"
+#include "game/levels/GiftBox.h"
 #include "game/levels/Obstacle.h"
 #include "game/levels/PauseAutoMoveTrigger.h"
 #include "game/levels/SpeedUpTrigger.h"
@@ -53,6 +54,7 @@ class TriggerDispatchTest : public testing::CarTestBase {
     m.OnExitPickupNPCTrigger.Add([this](NPCPickupTrigger&) { log.push_back("exit pickup"); });
     m.OnEnterDropNPCTrigger.Add([this](NPCDropTrigger&) { log.push_back("drop"); });
     m.OnExitDropNPCTrigger.Add([this](NPCDropTrigger&) { log.push_back("exit drop"); });
+    m.OnEnterGiftBox.Add([this](GiftBox&) { log.push_back("gift box"); });
     m.OnExitGiftBox.Add([this] { log.push_back("exit gift box"); });
     m.OnEnterYardstick.Add([this](Yardstick&) { log.push_back("yardstick"); });
     m.OnEnterBarrierTrigger.Add([this](BarrierPassTrigger&) { log.push_back("barrier"); });
@@ -138,7 +140,8 @@ TEST_F(TriggerDispatchTest, EachTagRaisesItsCallbackOnEnterAndExit) {
       {"Yardstick", {}, {}, {}, 1},
       {"Yardstick", With<Yardstick>(), {"yardstick"}, {}, 0},
       {"Yardstick", With<Yardstick>(), {}, {}, 0},  // once per level
-      {"GiftBox", {}, {}, {}, 0},
+      {"GiftBox", With<GiftBox>(), {"gift box"}, {"exit gift box"}, 0},
+      {"GiftBox", {}, {}, {"exit gift box"}, 1},
       {"BarrierPass", {}, {}, {}, 2},
       {"BarrierPass", With<BarrierPassTrigger>(), {"barrier"}, {"exit barrier"}, 0},
       {"PileOfCash", {}, {}, {}, 1},
