@@ -105,6 +105,130 @@ class LevelTest : public testing::CarTestBase {
   std::vector<engine::Ref<CollectableCar>> carRefs;
 };
 
+// A level of two cars (100, 150) with a secondary road (both lists start
+// on, which no switch leaves) and a meshes group of three sets.
+class LevelCreationTest : public LevelTest {
+ protected:
+  void SetUp() override {
+    ApplySettings([](nlohmann::json& g) {
+      g["environmentName"] = {"summer", "winter"};
+      g["levelSubsequence"] = {
+          {{"levelName", 0}, {"environmentName", "summer"}, {"splitRoadOnOff", false}},
+          {{"levelName", 1}, {"environmentName", "winter"}, {"splitRoadOnOff", true}},
+          {{"levelName", 2}, {"environmentName", "autumn"}, {"splitRoadOnOff", true}}};
+      g["levels"] = {{{"cars", {{{"price", 10}, {"rv", false}}, {{"price", 20}, {"rv", true}}}}},
+                     {{"cars", {{{"price", 30}, {"rv", false}}}}},
+                     {{"cars", {{{"price", 40}, {"rv", false}}, {{"price", 50}, {"rv", false}}}}}};
+    });
+    for (int i = 0; i < 3; ++i) meshes.push_back(std::make_shared<engine::Mesh>());
+  }
+
+  Level& Make(int index, bool withFlow = false, int overridden = 0) {
+    if (withFlow) {
+      Built([&] {
+        flow = &Make("flow");
+        flow->AddComponent<FlowStub>().override = {true, overridden};
+      });
+    }
+    return MakeLevel<Level>([&](Level& level) {
+      level.IndexForGameSettings = index;
+      road2 = &Make("road 2", &level.transform());
+      bypass = &Make("bypass", &level.transform());
+      level._levelVisualModule.switchRoadObjects.necessaryObjects = {road2};
+      level._levelVisualModule.switchRoadObjects.unnecessaryObjects = {bypass};
+      engine::GameObject& group = Make("houses", &level.transform());
+      auto& meshesGroup = group.AddComponent<MeshesGroup>();
+      for (const auto& m : meshes) meshesGroup._avaibleMeshes.emplace_back(m);
+      filter = &Make("house", &group.transform()).AddComponent<engine::MeshFilter>();
+      level._levelVisualModule._meshesGroups = {&meshesGroup};
+      a = &AddCar({.price = 100}, "a", &level.transform());
+      b = &AddCar({.price = 150}, "b", &level.transform());
+      level.AllCarsOnLevel = {a, b};
+    });
+  }
+  using LevelTest::Make;
+
+  std::string Road() const {
+    if (road2->activeSelf() && bypass->activeSelf()) return "untouched";
+    return road2->activeSelf() ? "on" : "off";
+  }
+  int MeshSet() const {
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+      if (filter->sharedMesh() == meshes[i]) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::string Prices() const {
+    auto one = [](const CollectableCar* c) {
+      return std::to_string(c->Price()) + (c->IsRv() ? " rv" : "");
+    };
+    return one(a) + ", " + one(b);
+  }
+
+  std::vector<std::shared_ptr<engine::Mesh>> meshes;
+  engine::GameObject* road2 = nullptr;
+  engine::GameObject* bypass = nullptr;
+  engine::MeshFilter* filter = nullptr;
+  CollectableCar* a = nullptr;
+  CollectableCar* b = nullptr;
+  engine::GameObject* flow = nullptr;
+};
+
+TEST_F(LevelCreationTest, ThePositionsEntryPicksRoadAndSceneryAndTheOwnIndexThePrices) {
+  struct Case {
+    std::string name;
+    int index;
+    bool overridden;
+    int overrideIndex;
+    std::string road;
+    int meshSet;  // -1: untouched
+    std::string prices;
+  };
+  const std::vector<Case> cases = {
+      {"first", 0, false, 0, "off", 0, "10, 20 rv"},
+      {"car count differs", 1, false, 0, "on", 1, "100, 150"},
+      {"unknown scenery", 2, false, 0, "on", -1, "40, 50"},
+      {"beyond the lists", 5, false, 0, "untouched", -1, "100, 150"},
+      {"negative", -1, false, 0, "untouched", -1, "100, 150"},
+      {"overridden", 0, true, 1, "on", 1, "10, 20 rv"},
+      {"overridden below 0", 0, true, -2, "untouched", -1, "10, 20 rv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level& level = Make(c.index, c.overridden, c.overrideIndex);
+    Frames(2);
+    EXPECT_EQ(Road(), c.road);
+    EXPECT_EQ(MeshSet(), c.meshSet);
+    EXPECT_EQ(Prices(), c.prices);
+    ctx.DestroyImmediate(level.gameObject());
+    if (flow != nullptr) ctx.DestroyImmediate(*flow);
+    flow = nullptr;
+  }
+}
+
+TEST_F(LevelCreationTest, OnboardingHintsShowOnlyForOne) {
+  for (int onboarding : {0, 1, 2}) {
+    SCOPED_TRACE(onboarding);
+    ApplySettings([&](nlohmann::json& g) { g["onboarding"] = onboarding; });
+    engine::GameObject* hint = nullptr;
+    MakeLevel<BonusLevel>([&](BonusLevel& level) {
+      hint = &Make("hint", &level.transform());
+      level.OnboardingObjects = {hint};
+    });
+    EXPECT_EQ(hint->activeSelf(), onboarding == 1);
+  }
+}
+
+TEST_F(LevelCreationTest, ATappedCarIsReportedOncePerTap) {
+  Level& level = Make(0);
+  Strings tapped;
+  level.OnClickCar.Add([&](CollectableCar& car) { tapped.push_back(car.gameObject().name()); });
+  b->OnClick.Invoke();
+  a->OnClick.Invoke();
+  b->OnClick.Invoke();
+  EXPECT_EQ(tapped, (Strings{"b", "a", "b"}));
+}
+
 TEST_F(LevelTest, ALevelWithoutSceneryGoesAtTheFirstStep) {
   BonusLevel& level = MakeLevel<BonusLevel>();
   engine::Ref<BonusLevel> alive(&level);
@@ -122,7 +246,7 @@ TEST_F(LevelTest, SceneryGoesLeavesFirstAtMostItsShareOfFramesPerFrame) {
       // 94 leaves nine a frame, the root on the pass after, then the level.
       {95, 10, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 1}},
       {5, 10, {1, 1, 1, 1, 0, 1, 0}},
-      {3, 0, {2, 1}},    // no slices counts as one
+      {3, 0, {2, 1}},  // no slices counts as one
       {3, -4, {2, 1}},
   };
   for (const Case& c : cases) {
