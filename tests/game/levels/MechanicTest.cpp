@@ -344,6 +344,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, MechanicCrusherMoneyTest,
                            return info.param == Kind::Core ? "Core" : "Tutorial";
                          });
 
+TEST_F(MechanicTest, ACountdownRunOutWhileARingFillsEndsOnlyWhenTheCarIsHooked) {
+  MakeMode(Kind::Bonus);
+  Spawn();
+  Start();
+  Seconds(1.5);
+  Meet(Car("late", 100));  // the ring fills for a second, the car adds one
+  Seconds(0.7);
+  EXPECT_FALSE(Shown(finish)) << "the countdown is out but a car is being hooked";
+  EXPECT_TRUE(truck->IsFillProgress());
+  Seconds(0.6);
+  EXPECT_FALSE(truck->IsFillProgress());
+  EXPECT_FALSE(Shown(finish)) << "the hooked car added a second";
+  Seconds(1.1);
+  EXPECT_TRUE(Shown(finish));
+}
+
 TEST_F(MechanicTest, TheFinishScreensExtraGoesToTheWalletAsTheWheels) {
   MakeMode(Kind::Core);
   Spawn();
