@@ -192,9 +192,7 @@ void BaseBonusLevel::StartTimer(std::function<bool()> isCanStop) {
   }
   engine::Ref<BaseBonusLevel> self(this);
   countdown->StartTimer(static_cast<float>(time), std::move(isCanStop), [self] {
-    if (BaseBonusLevel* level = self.Get(); level != nullptr && self.IsAlive()) {
-      level->LevelComplete(true);
-    }
+    if (self.IsAlive()) self->LevelComplete(true);
   });
 }
 
