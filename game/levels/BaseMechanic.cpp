@@ -19,6 +19,27 @@ std::string_view ModeName(MechanicType type) {
   return "";
 }
 
+// The in-level display of a crusher level's canvas: shown with the wallet at
+// once and the truck's share of the road polled; hidden with the poll told
+// to stop.
+template <class C>
+void StartGameplay(C& canvas, const engine::Ref<PlayerController>& truck) {
+  canvas.SetActiveGameplayScreen(true);
+  if (GameplayMoneyCounter* counter = canvas.GetGameplayMoneyCounter(); counter && truck) {
+    counter->SetMoneyCount(truck->GlobalMoneyCount(), 0.0f);
+  }
+  canvas.StartSetProgressValue([truck] {
+    const PlayerController* live = truck.Get();
+    return live != nullptr ? live->PathPosition() : 0.0f;
+  });
+}
+
+template <class C>
+void StopGameplay(C& canvas) {
+  canvas.SetActiveGameplayScreen(false);
+  canvas.StopSetProgressValue();
+}
+
 }  // namespace
 
 // ---- BaseMechanic ----
@@ -191,15 +212,7 @@ void Mechanic::StartLevel() {
   auto* canvas = CanvasAs<MechanicCanvas>();
   if (canvas == nullptr) return;
   canvas->SetLevelNumberOnGamplayScreen(CurrentLevelIndex() + 1);
-  canvas->SetActiveGameplayScreen(true);
-  const PlayerController* truck = Player();
-  if (GameplayMoneyCounter* counter = canvas->GetGameplayMoneyCounter(); counter && truck) {
-    counter->SetMoneyCount(truck->GlobalMoneyCount(), 0.0f);
-  }
-  canvas->StartSetProgressValue([weak = playerController] {
-    const PlayerController* live = weak.Get();
-    return live != nullptr ? live->PathPosition() : 0.0f;
-  });
+  StartGameplay(*canvas, playerController);
 }
 
 void Mechanic::EndLevel(bool isWin) {
@@ -207,8 +220,7 @@ void Mechanic::EndLevel(bool isWin) {
   BaseMechanic::EndLevel(isWin);
   auto* canvas = CanvasAs<MechanicCanvas>();
   if (canvas == nullptr) return;
-  canvas->SetActiveGameplayScreen(false);
-  canvas->StopSetProgressValue();
+  StopGameplay(*canvas);
   canvas->SetLevelNumberOnFinishScreen(CurrentLevelIndex() + 1);
 }
 
@@ -243,25 +255,14 @@ void TutorialMechanic::SpawnLevel(BaseLevel& levelPrefab, int currentLevelIndex,
 void TutorialMechanic::StartLevel() {
   BaseMechanic::StartLevel();
   auto* canvas = CanvasAs<TutorialMechanicCanvas>();
-  if (canvas == nullptr) return;
-  canvas->SetActiveGameplayScreen(true);
-  const PlayerController* truck = Player();
-  if (GameplayMoneyCounter* counter = canvas->GetGameplayMoneyCounter(); counter && truck) {
-    counter->SetMoneyCount(truck->GlobalMoneyCount(), 0.0f);
-  }
-  canvas->StartSetProgressValue([weak = playerController] {
-    const PlayerController* live = weak.Get();
-    return live != nullptr ? live->PathPosition() : 0.0f;
-  });
+  if (canvas != nullptr) StartGameplay(*canvas, playerController);
 }
 
 void TutorialMechanic::EndLevel(bool isWin) {
   if (!CanEnd()) return;
   BaseMechanic::EndLevel(isWin);
   auto* canvas = CanvasAs<TutorialMechanicCanvas>();
-  if (canvas == nullptr) return;
-  canvas->SetActiveGameplayScreen(false);
-  canvas->StopSetProgressValue();
+  if (canvas != nullptr) StopGameplay(*canvas);
 }
 
 // ---- BaseBonusMechanic ----
