@@ -17,6 +17,7 @@
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/GameSettingsInterfaces.h"
 #include "game/interface/BaseMechanicCanvas.h"
+#include "tests/game/interface/CanvasParts.h"
 #include "tests/support/EngineFixture.h"
 
 namespace towline {
@@ -65,13 +66,10 @@ class MechanicCanvasTest : public engine::testing::EngineFixture {
     T& canvas = object.AddComponent<T>();
     start = &Screen<Start>("start");
     canvas.startScreen = start;
-    engine::GameObject& finishObject = Make("finish");
-    finish = &finishObject.AddComponent<FinishScreen>();
-    win = &Screen<CoreWinScreen>("win", &finishObject);
-    lose = &Screen<EndGameScreen>("lose", &finishObject);
-    finish->_winScreen = win;
-    finish->_loseScreen = lose;
-    finishObject.SetActive(false);
+    const testing::FinishParts parts = testing::MakeFinishScreen(ctx);
+    finish = parts.finish;
+    win = parts.win;
+    lose = parts.lose;
     canvas.finishScreen = finish;
     startText = &Make("start text", &start->transform()).AddComponent<engine::Text>();
     if constexpr (requires { canvas._gameplayScreen; }) {
@@ -91,10 +89,7 @@ class MechanicCanvasTest : public engine::testing::EngineFixture {
 
   template <class S>
   S& Screen(const std::string& name, engine::GameObject* parent = nullptr) {
-    engine::GameObject& object = Make(name, parent != nullptr ? &parent->transform() : nullptr);
-    S& screen = object.AddComponent<S>();
-    object.SetActive(false);
-    return screen;
+    return testing::HiddenScreen<S>(ctx, name, parent);
   }
 
   void Down(int finger = 0) {

@@ -20,6 +20,7 @@
 #include "game/foundation/RunEvents.h"
 #include "game/levels/BaseMechanic.h"
 #include "game/levels/LevelFlow.h"
+#include "tests/game/interface/CanvasParts.h"
 #include "tests/game/truck/TruckFixture.h"
 
 namespace towline {
@@ -108,13 +109,10 @@ class MechanicTest : public testing::TruckTestBase {
       bonus.startScreen = &Screen<BonusStartScreen>("start");
       made = &bonus;
     }
-    engine::GameObject& finishObject = Make("finish");
-    finish = &finishObject.AddComponent<FinishScreen>();
-    win = &Screen<CoreWinScreen>("win", &finishObject);
-    lose = &Screen<EndGameScreen>("lose", &finishObject);
-    finish->_winScreen = win;
-    finish->_loseScreen = lose;
-    finishObject.SetActive(false);
+    const testing::FinishParts parts = testing::MakeFinishScreen(ctx);
+    finish = parts.finish;
+    win = parts.win;
+    lose = parts.lose;
     made->finishScreen = finish;
     return *made;
   }
@@ -149,10 +147,7 @@ class MechanicTest : public testing::TruckTestBase {
 
   template <class S>
   S& Screen(const std::string& name, engine::GameObject* parent = nullptr) {
-    engine::GameObject& object = Make(name, parent != nullptr ? &parent->transform() : nullptr);
-    S& screen = object.AddComponent<S>();
-    object.SetActive(false);
-    return screen;
+    return testing::HiddenScreen<S>(ctx, name, parent);
   }
 
   void MakeTemplate(Kind kind) {
