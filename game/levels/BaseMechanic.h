@@ -11,6 +11,9 @@
 // (a routine to start on the mode or the caller and wait for),
 // `StopMechanic`/`StartMechanic` when the mode changes, and `SpawnLevel`.
 //
+// The core start screen's level row reads the flow's position counter
+// (`LevelFlow`) and the current remote sequence.
+//
 // Traces: `level_start` when a level starts, `level_end` when its finish
 // screen closes (docs/trace.md). Wallet changes name their reasons: "bonus"
 // (a timed level banks its money), "crusher" (a crushed car's price) and
@@ -22,8 +25,9 @@
 //    one error line.
 //  - `SpawnLevel` clears the result, so a level abandoned before its end
 //    reports its stage failed.
-//  - A second end of one level (the truck lost while the crusher completed)
-//    is ignored: the finish screen shows once.
+//  - A level ends once: a second end (the truck lost while the crusher
+//    completed) is ignored, so the finish screen and the result stand; a
+//    mode whose level is gone (another mode runs) ignores the truck's loss.
 #pragma once
 
 #include "engine/core/Event.h"

@@ -23,6 +23,9 @@
 //    later as a disallow does, so the tween along the crusher's path is the
 //    truck's only writer.
 //  - The waiting pick-up is remembered before the module is asked for it.
+//  - A gift box entered while the gift routine of an earlier one still runs
+//    stops that routine first: the truck holds one routine handle, and the
+//    exit stops only the one it holds.
 //  - The timed allow of a stop before a switch dies with every disallow,
 //    forced stop and fly-back the truck causes, with `Init` and with the
 //    next such stop.

@@ -27,6 +27,7 @@
 #include "game/interface/RewardPanel.h"
 #include "game/interface/TouchController.h"
 #include "game/levels/BarrierPassTrigger.h"
+#include "game/levels/GiftBox.h"
 #include "game/levels/LevelsComponents.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/Obstacle.h"
@@ -103,6 +104,12 @@ TEST_F(RoadPrefabTest, EveryRoadObjectLoadsWithItsTagAndComponent) {
        [](const engine::GameObject& g) { return g.GetComponent<TruckStop>() != nullptr; }},
       {"prefabs/money_shower.json", "Untagged", "",
        [](const engine::GameObject& g) { return g.GetComponent<MoneyShower>() != nullptr; }},
+      {"prefabs/gift_box.json", "GiftBox", "",
+       [](const engine::GameObject& g) {
+         const GiftBox* box = g.GetComponent<GiftBox>();
+         return box != nullptr && box->selfTrigger && box->selfAnimation &&
+                !box->locationNameRV.empty();
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
@@ -125,6 +132,12 @@ TEST_F(RoadPrefabTest, EveryRoadObjectLoadsWithItsTagAndComponent) {
     }
   }
   EXPECT_FALSE(ctx.log().Contains(engine::LogLevel::Error, ""));
+}
+
+TEST_F(RoadPrefabTest, TheGiftBoxHasItsOpeningClip) {
+  engine::GameObject* root = Place("prefabs/gift_box.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->GetComponent<GiftBox>()->selfAnimation->Play(GiftBox::kOpenClip));
 }
 
 TEST_F(RoadPrefabTest, TheBarrierOpensItsArmAndShowsTheLabel) {
