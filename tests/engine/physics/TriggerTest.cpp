@@ -408,5 +408,43 @@ TEST_F(TriggerTest, RecordsFollowChangesThroughTheHierarchy) {
   }
 }
 
+// When destroyed, moves and unparents a collider's object and makes one more.
+class MoveOnDestroy : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  Ref<GameObject> target;
+  void OnDestroy() override {
+    if (target) {
+      target->transform().SetPosition(Vector3(5.0f, 0.0f, 0.0f));
+      target->transform().SetParent(nullptr);
+    }
+    Ctx().CreateObject("late").AddComponent<BoxCollider>().transform().SetPosition(Vector3(1.0f));
+  }
+};
+
+// Transforms tell the world when they move, so the world must outlive every
+// collider's transform: a context's teardown, where handlers still move
+// colliders and make new ones, and a collider removed before its transform
+// moves, never reach a freed world (the sanitize preset checks this).
+TEST(PhysicsTeardownTest, NoTransformTellsTheWorldAfterItIsGone) {
+  Context ctx;
+  ctx.log().SetStderr(false);
+  GameObject& first = ctx.CreateObject("first");
+  GameObject& parent = ctx.CreateObject("parent");
+  parent.AddComponent<RigidBody>();
+  GameObject& child = ctx.CreateObject("child", &parent.transform());
+  child.AddComponent<BoxCollider>();
+  GameObject& bare = ctx.CreateObject("bare");
+  SphereCollider& removed = bare.AddComponent<SphereCollider>();
+  ctx.Frame(0.02);
+  ctx.DestroyImmediate(removed);
+  bare.transform().SetPosition(Vector3(2.0f, 0.0f, 0.0f));
+  for (GameObject* mover : {&first, &ctx.CreateObject("last")}) {
+    mover->AddComponent<MoveOnDestroy>().target = &child;
+  }
+  ctx.Frame(0.02);
+  EXPECT_EQ(ctx.Get<PhysicsWorld>().ColliderCount(), 1u);
+}
+
 }  // namespace
 }  // namespace engine
