@@ -408,6 +408,29 @@ TEST_F(TriggerTest, RecordsFollowChangesThroughTheHierarchy) {
   }
 }
 
+// A parent freed and another made at once often takes its address, so the
+// chain of parents alone cannot show that a trigger's body changed.
+TEST_F(TriggerTest, ATriggerUnderANewParentInTheFreedOnesPlaceFindsItsBody) {
+  const Collider& wall = *Box("wall", Vector3(0.0f)).GetComponent<Collider>();
+  for (const bool bodyOnFirst : {true, false}) {
+    SCOPED_TRACE(bodyOnFirst ? "body on the first parent" : "body on the second");
+    GameObject& first = Make("first");
+    if (bodyOnFirst) Body(first);
+    GameObject& gate = Box("gate", Vector3(0.0f), Vector3(1.0f), true, &first.transform());
+    const Collider& trigger = *gate.GetComponent<Collider>();
+    Frames(1);
+    EXPECT_EQ(world().HasContact(trigger, wall), bodyOnFirst);
+    gate.transform().SetParent(nullptr);
+    ctx.DestroyImmediate(first);
+    GameObject& second = Make("second");
+    if (!bodyOnFirst) Body(second);
+    gate.transform().SetParent(&second.transform());
+    Frames(1);
+    EXPECT_EQ(world().HasContact(trigger, wall), !bodyOnFirst);
+    ctx.DestroyImmediate(second);
+  }
+}
+
 // When destroyed, moves and unparents a collider's object and makes one more.
 class MoveOnDestroy : public Behaviour {
  public:
