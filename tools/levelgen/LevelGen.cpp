@@ -164,6 +164,7 @@ struct Road {
   explicit Road(const Pose& start) : line(start) {}
   std::string name;
   RoadLine line;
+  std::int64_t parent = 0;  // a root's id, or 0 for the scene root
   // Output ids.
   std::int64_t object = 0, spline = 0, firstPoint = 0;
   std::vector<std::int64_t> pointComponents;  // per point, junction points only (else 0)
@@ -215,8 +216,9 @@ class Expander {
   Expander(const Json& source, const std::filesystem::path& root) : source_(source), root_(root) {}
 
   Level Run() {
-    CheckObject(source_, "level", {"road", "roads", "placements", "objects"});
+    CheckObject(source_, "level", {"road", "roots", "roads", "placements", "objects"});
     ReadLook();
+    ReadRoots();
     ReadRoads();
     ReadPlacements();
     CheckOverlaps();
@@ -242,20 +244,51 @@ class Expander {
     Fail(entry, "unknown road '" + name + "'");
   }
 
+  // Objects written ahead of the roads, so roads and what stands on them can
+  // be their children. A parent keeps the origin: placements are laid out in
+  // world space.
+  void ReadRoots() {
+    const Json& list = ListAt(source_, "roots", "level");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Json& o = list[i];
+      if (!o.is_object()) Fail(Index("roots", i), "expected an object");
+      const Json* id = Member(o, "id");
+      if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() <= 0) {
+        Fail(Key(Index("roots", i), "id"), "expected a whole number above 0");
+      }
+      if (!o.contains("parent") && !o.contains("transform"))
+        parents_.insert(id->get<std::int64_t>());
+    }
+  }
+
+  std::int64_t ParentOf(const Json& j, const std::string& entry) const {
+    const Json* p = Member(j, "parent");
+    if (p == nullptr || !p->is_number_integer() || !parents_.count(p->get<std::int64_t>())) {
+      Fail(Key(entry, "parent"), "expected the id of a root without parent or transform");
+    }
+    return p->get<std::int64_t>();
+  }
+
   void ReadRoads() {
     const Json& list = ListAt(source_, "roads", "level");
     if (list.empty()) Fail("roads", "a level needs a road");
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string entry = Index("roads", i);
       const Json& j = list[i];
-      CheckObject(j, entry, {"name", "start", "segments", "from", "at", "selector"});
+      CheckObject(j, entry, {"name", "start", "segments", "from", "at", "selector", "parent"});
       const std::string name = String(j, "name", entry);
       if (std::any_of(roads_.begin(), roads_.end(),
                       [&name](const Road& r) { return r.name == name; })) {
         Fail(Key(entry, "name"), "a second road named '" + name + "'");
       }
-      Road road(i == 0 ? ReadStart(j, entry) : ReadFork(j, entry));
+      // A later road without "from" is a road of its own, as the first.
+      const bool fork = i > 0 && j.contains("from");
+      Road road(fork ? ReadFork(j, entry) : ReadStart(j, entry));
       road.name = name;
+      if (j.contains("parent"))
+        road.parent = ParentOf(j, entry);
+      else if (fork)
+        road.parent = roads_[forks_.back().parent].parent;
       const std::string where = Key(entry, "segments");
       const Json& segments = ListAt(j, "segments", entry);
       if (segments.empty()) Fail(where, "a road needs at least one segment");
@@ -270,7 +303,7 @@ class Expander {
 
   Pose ReadStart(const Json& j, const std::string& entry) {
     for (const char* key : {"from", "at", "selector"}) {
-      if (j.contains(key)) Fail(Key(entry, key), "the first road starts the level, not a fork");
+      if (j.contains(key)) Fail(Key(entry, key), "a road without 'from' is no fork");
     }
     Pose pose;
     const Json* start = Member(j, "start");
@@ -443,14 +476,19 @@ class Expander {
   }
 
   Level Write() {
+    const Json& roots = ListAt(source_, "roots", "level");
     const Json& raw = ListAt(source_, "objects", "level");
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (!raw[i].is_object()) Fail(Index("objects", i), "expected an object");
     }
+    ScanIds(roots);
     ScanIds(raw);
     AssignIds();
     Level level;
     OrderedJson objects = OrderedJson::array();
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      objects.push_back(Resolve(roots[i], Index("roots", i)));
+    }
     for (const Road& road : roads_) WriteRoad(road, objects);
     WriteJunctions(objects);
     for (const Placement& p : placements_) objects.push_back(WritePlacement(p));
@@ -507,7 +545,8 @@ class Expander {
     components.push_back({{"$type", "MeshFilter"}});
     components.push_back({{"$type", "MeshRenderer"}, {"sharedMaterial", look_.material}});
     components.push_back({{"$type", "SplineMeshBridge"}});
-    objects.push_back({{"id", road.object}, {"name", title}, {"components", components}});
+    objects.push_back(
+        Parented({{"id", road.object}, {"name", title}, {"components", components}}, road.parent));
     const auto& points = road.line.points();
     for (std::size_t i = 0; i < points.size(); ++i) {
       OrderedJson point = {{"$type", "SplineControlPoint"}};
@@ -527,7 +566,23 @@ class Expander {
     line.push_back({{"$type", "MeshFilter"}});
     line.push_back({{"$type", "MeshRenderer"}, {"sharedMaterial", look_.line}});
     line.push_back({{"$type", "SplineMeshBridge"}});
-    objects.push_back({{"name", title + " Line"}, {"components", line}});
+    objects.push_back(Parented({{"name", title + " Line"}, {"components", line}}, road.parent));
+  }
+
+  // `o` with its parent after its id, when it has one.
+  static OrderedJson Parented(const OrderedJson& o, std::int64_t parent) {
+    if (parent == 0) return o;
+    OrderedJson out = OrderedJson::object();
+    for (const auto& item : o.items()) {
+      out[item.key()] = item.value();
+      if (item.key() == "id") out["parent"] = parent;
+    }
+    if (!out.contains("parent")) {
+      OrderedJson first = {{"parent", parent}};
+      first.update(out);
+      return first;
+    }
+    return out;
   }
 
   std::size_t RoadOf(const Road& road) const {
@@ -558,10 +613,12 @@ class Expander {
           points.push_back(parent.pointComponents[key.second]);
         }
       }
-      objects.push_back({{"name", "Junction " + std::to_string(n++)},
-                         {"components", OrderedJson::array({{{"$type", "SplineConnection"},
-                                                             {"$id", value.first},
-                                                             {"controlPoints", points}}})}});
+      objects.push_back(
+          Parented({{"name", "Junction " + std::to_string(n++)},
+                    {"components", OrderedJson::array({{{"$type", "SplineConnection"},
+                                                        {"$id", value.first},
+                                                        {"controlPoints", points}}})}},
+                   parent.parent));
     }
   }
 
@@ -573,7 +630,7 @@ class Expander {
         {"transform",
          {{"position", Array(p.position, 1000)}, {"rotation", Array(p.rotation, 100)}}}};
     if (p.overrides != nullptr) o["overrides"] = Resolve(*p.overrides, Key(p.entry, "overrides"));
-    return o;
+    return Parented(o, roads_[p.road].parent);
   }
 
   // {"$ref": "name"} or {"$ref": "name/3"}: a road's spline or a placement.
@@ -615,6 +672,7 @@ class Expander {
   std::vector<Fork> forks_;
   std::vector<Placement> placements_;
   std::map<std::string, std::size_t> named_;
+  std::set<std::int64_t> parents_;  // roots that may hold roads
   std::map<std::pair<std::size_t, std::size_t>, std::pair<std::int64_t, std::vector<const Fork*>>>
       junctions_;
   std::int64_t lastId_ = 0;

@@ -140,6 +140,42 @@ TEST(LevelGenTest, AForkJoinsItsRoadAtTheSelectorsPlace) {
   EXPECT_NEAR(points[listed[0]].second[2].get<float>(), 52.0f, 1e-3f);
 }
 
+// Two level templates in one scene: each root holds its own road, its fork
+// and what stands on them; the roots come first so they can be parents.
+TEST(LevelGenTest, RootsHoldTheirRoadsForksAndPlacements) {
+  const Level level = Expand(Source(R"({
+    "roots": [{"id": 1, "name": "Long", "active": false,
+               "components": [{"$type": "SplineFollower", "spline": {"$ref": "long"}}]},
+              {"id": 2, "name": "Short", "active": false}],
+    "roads": [
+      {"name": "long", "parent": 1, "segments": [{"straight": 80}]},
+      {"name": "fork", "from": "long", "at": 40, "selector": 1, "segments": [{"straight": 20}]},
+      {"name": "short", "parent": 2, "start": {"position": [50, 0, 0]},
+       "segments": [{"straight": 30}]}],
+    "placements": [
+      {"at": 10, "road": "short", "side": "left", "offset": 4, "prefab": "prefabs/cone.json",
+       "name": "Short Cone"},
+      {"at": 10, "side": "left", "offset": 4, "prefab": "prefabs/cone.json", "name": "Long Cone"},
+      {"at": 5, "road": "fork", "side": "centre", "prefab": "prefabs/cone.json", "name": "Fork Cone"}]})"),
+                             Assets());
+  const OrderedJson& objects = level.scene["objects"];
+  EXPECT_EQ(objects[0]["name"], "Long");
+  EXPECT_EQ(objects[1]["name"], "Short");
+  const std::pair<const char*, int> rows[] = {
+      {"Road", 1},       {"Road fork", 1}, {"Road short", 2}, {"Junction 0", 1},
+      {"Short Cone", 2}, {"Long Cone", 1}, {"Fork Cone", 1}};
+  for (const auto& [name, parent] : rows) {
+    const OrderedJson* o = Named(level.scene, name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_EQ((*o)["parent"], parent) << name;
+  }
+  EXPECT_NEAR(level.roads[2].length, 30.0f, 1e-3f);
+  EXPECT_NEAR(level.placements[0].position.x, 46.0f, 1e-3f);
+  const OrderedJson* road = Named(level.scene, "Road");
+  EXPECT_EQ(objects[0]["components"][0]["spline"], (*road)["components"][0]["$id"]);
+  EXPECT_GT((*road)["id"].get<int>(), 2);
+}
+
 TEST(LevelGenTest, BadSourcesNameTheirEntry) {
   struct Row {
     const char* source;
@@ -199,6 +235,14 @@ TEST(LevelGenTest, BadSourcesNameTheirEntry) {
                           "overrides": [{"$target": 1, "x": {"$ref": "nobody"}}]}]})",
        "placements[0].overrides[0].x: no road or placement named 'nobody'"},
       {R"([1, 2])", "level: expected an object"},
+      {R"({"roots": [{"id": 1, "transform": {"position": [0, 0, 5]}}],
+          "roads": [{"name": "m", "parent": 1, "segments": [{"straight": 10}]}]})",
+       "roads[0].parent: expected the id of a root without parent or transform"},
+      {R"({"roots": [{"name": "Level"}], "roads": [{"name": "m", "segments": [{"straight": 10}]}]})",
+       "roots[0].id: expected a whole number above 0"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 10}]},
+                     {"name": "n", "at": 5, "segments": [{"straight": 5}]}]})",
+       "roads[1].at: a road without 'from' is no fork"},
   };
   for (const Row& row : rows) EXPECT_EQ(ErrorOf(row.source), row.error) << row.source;
 }
