@@ -72,13 +72,23 @@ TEST_F(PrefabTest, EveryPrefabLoadsAndCopiesWithoutErrors) {
 }
 
 TEST_F(PrefabTest, AParkedCarTakesALookByItsPriceWithEveryPartSet) {
-  for (const auto& [price, vip, look] :
-       std::vector<std::tuple<int, bool, std::string>>{{50, false, "Look 0"},
-                                                       {150, false, "Look 100"},
-                                                       {600, false, "Look 500"},
-                                                       {600, true, "Look Vip"}}) {
-    engine::Prefab* prefab =
-        ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>("prefabs/cars/parked_car.json");
+  constexpr const char* kParked = "prefabs/cars/parked_car.json";
+  constexpr const char* kForbidden = "prefabs/cars/forbidden_car.json";
+  struct Row {
+    const char* prefab;
+    int price;
+    bool vip;
+    std::string look;
+  };
+  for (const auto& [path, price, vip, look] :
+       std::vector<Row>{{kParked, 50, false, "Look 0"},
+                        {kParked, 150, false, "Look 100"},
+                        {kParked, 600, false, "Look 500"},
+                        {kParked, 1000, false, "Look 1000"},
+                        {kParked, 600, true, "Look Vip"},
+                        {kForbidden, 150, false, "Look Forbidden"}}) {
+    SCOPED_TRACE(look);
+    engine::Prefab* prefab = ctx.Get<engine::AssetRegistry>().Load<engine::Prefab>(path);
     ASSERT_NE(prefab, nullptr);
     CollectableCar* proto = prefab->Get<CollectableCar>();
     proto->_price = price;
@@ -105,6 +115,12 @@ TEST_F(PrefabTest, AParkedCarTakesALookByItsPriceWithEveryPartSet) {
     EXPECT_EQ(skin->_deformableParts.size(), 3u);
     EXPECT_EQ(skin->_wheels.size(), 4u);
     EXPECT_TRUE(skin->emptyBow);
+    // A forbidden car reads as one: its own look, without the parts only
+    // other cars show.
+    const bool forbidden = path == std::string(kForbidden);
+    EXPECT_EQ(car->IsForbid(), forbidden);
+    ASSERT_FALSE(skin->notForbidObjects.empty());
+    for (const auto& part : skin->notForbidObjects) EXPECT_EQ(part->activeSelf(), !forbidden);
     ctx.DestroyImmediate(*copy);
   }
 }
