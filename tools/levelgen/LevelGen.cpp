@@ -245,8 +245,8 @@ class Expander {
   }
 
   // Objects written ahead of the roads, so roads and what stands on them can
-  // be their children. A parent keeps the origin: placements are laid out in
-  // world space.
+  // be their children. A parent keeps the origin, and so do its own parents:
+  // placements are laid out in world space.
   void ReadRoots() {
     const Json& list = ListAt(source_, "roots", "level");
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -256,15 +256,18 @@ class Expander {
       if (id == nullptr || !id->is_number_integer() || id->get<std::int64_t>() <= 0) {
         Fail(Key(Index("roots", i), "id"), "expected a whole number above 0");
       }
-      if (!o.contains("parent") && !o.contains("transform"))
-        parents_.insert(id->get<std::int64_t>());
+      // Only roots at the origin all the way up may hold roads.
+      const Json* parent = Member(o, "parent");
+      const bool atOrigin = parent == nullptr || (parent->is_number_integer() &&
+                                                  parents_.count(parent->get<std::int64_t>()));
+      if (atOrigin && !o.contains("transform")) parents_.insert(id->get<std::int64_t>());
     }
   }
 
   std::int64_t ParentOf(const Json& j, const std::string& entry) const {
     const Json* p = Member(j, "parent");
     if (p == nullptr || !p->is_number_integer() || !parents_.count(p->get<std::int64_t>())) {
-      Fail(Key(entry, "parent"), "expected the id of a root without parent or transform");
+      Fail(Key(entry, "parent"), "expected the id of a root without a transform up to the scene");
     }
     return p->get<std::int64_t>();
   }

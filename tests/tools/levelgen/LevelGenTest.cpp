@@ -146,7 +146,8 @@ TEST(LevelGenTest, RootsHoldTheirRoadsForksAndPlacements) {
   const Level level = Expand(Source(R"({
     "roots": [{"id": 1, "name": "Long", "active": false,
                "components": [{"$type": "SplineFollower", "spline": {"$ref": "long"}}]},
-              {"id": 2, "name": "Short", "active": false}],
+              {"id": 3, "name": "Holder", "active": false},
+              {"id": 2, "parent": 3, "name": "Short"}],
     "roads": [
       {"name": "long", "parent": 1, "segments": [{"straight": 80}]},
       {"name": "fork", "from": "long", "at": 40, "selector": 1, "segments": [{"straight": 20}]},
@@ -160,7 +161,7 @@ TEST(LevelGenTest, RootsHoldTheirRoadsForksAndPlacements) {
                              Assets());
   const OrderedJson& objects = level.scene["objects"];
   EXPECT_EQ(objects[0]["name"], "Long");
-  EXPECT_EQ(objects[1]["name"], "Short");
+  EXPECT_EQ(objects[2]["name"], "Short");
   const std::pair<const char*, int> rows[] = {
       {"Road", 1},       {"Road fork", 1}, {"Road short", 2}, {"Junction 0", 1},
       {"Short Cone", 2}, {"Long Cone", 1}, {"Fork Cone", 1}};
@@ -173,7 +174,7 @@ TEST(LevelGenTest, RootsHoldTheirRoadsForksAndPlacements) {
   EXPECT_NEAR(level.placements[0].position.x, 46.0f, 1e-3f);
   const OrderedJson* road = Named(level.scene, "Road");
   EXPECT_EQ(objects[0]["components"][0]["spline"], (*road)["components"][0]["$id"]);
-  EXPECT_GT((*road)["id"].get<int>(), 2);
+  EXPECT_GT((*road)["id"].get<int>(), 3);
 }
 
 TEST(LevelGenTest, BadSourcesNameTheirEntry) {
@@ -237,7 +238,10 @@ TEST(LevelGenTest, BadSourcesNameTheirEntry) {
       {R"([1, 2])", "level: expected an object"},
       {R"({"roots": [{"id": 1, "transform": {"position": [0, 0, 5]}}],
           "roads": [{"name": "m", "parent": 1, "segments": [{"straight": 10}]}]})",
-       "roads[0].parent: expected the id of a root without parent or transform"},
+       "roads[0].parent: expected the id of a root without a transform up to the scene"},
+      {R"({"roots": [{"id": 1, "transform": {"position": [0, 0, 5]}}, {"id": 2, "parent": 1}],
+          "roads": [{"name": "m", "parent": 2, "segments": [{"straight": 10}]}]})",
+       "roads[0].parent: expected the id of a root without a transform up to the scene"},
       {R"({"roots": [{"name": "Level"}], "roads": [{"name": "m", "segments": [{"straight": 10}]}]})",
        "roots[0].id: expected a whole number above 0"},
       {R"({"roads": [{"name": "m", "segments": [{"straight": 10}]},
