@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -10,15 +11,20 @@
 #include "engine/camera/Camera.h"
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/Prefab.h"
 #include "engine/data/SceneBuilder.h"
 #include "engine/services/Localization.h"
 #include "game/GameSetup.h"
+#include "game/foundation/GameSettings.h"
 #include "game/foundation/LocalisationKeys.h"
 #include "game/foundation/Sound.h"
 #include "game/interface/ShopProducts.h"
 #include "game/levels/BarrierPassTrigger.h"
+#include "game/levels/BaseLevel.h"
+#include "game/levels/LevelScenesModule.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/RedLight.h"
+#include "game/levels/Yardstick.h"
 #include "game/testing/TestingComponents.h"
 #include "game/truck/PlayerSkin.h"
 #include "game/truck/TriggerModule.h"
@@ -30,6 +36,7 @@ namespace fs = std::filesystem;
 using engine::Json;
 
 constexpr int kShippedCount = 12;
+constexpr std::size_t kFirstLevelIndex = 2;
 // Tags that game code compares as plain texts rather than through a
 // constant of its class (GameThemeController, MoneyShower, RedLight); a new
 // tag the game answers to goes here or, better, into such a constant.
@@ -93,6 +100,7 @@ class Checker {
     Prefabs();
     Others();
     Shop();
+    Levels();
   }
 
  private:
@@ -165,6 +173,8 @@ class Checker {
               ": a level scene past the shipped part (indices 2 to 11)");
       }
       scenes_.push_back({path, IsShippedScene(static_cast<int>(i), path)});
+      // The level list runs from index 2 as long as level scenes follow.
+      if (level && i == kFirstLevelIndex + levelList_.size()) levelList_.push_back(path);
       Document(path);
     }
     // Scenes the list does not name yet still build.
@@ -197,7 +207,9 @@ class Checker {
     }
   }
 
-  void Build(const std::string& path) {
+  using Inspect = std::function<void(const std::vector<engine::GameObject*>&)>;
+
+  void Build(const std::string& path, const Inspect& inspect = {}) {
     std::string text;
     std::string error;
     if (!assets_.ReadText(path, text, error)) Throw(error);
@@ -209,13 +221,26 @@ class Checker {
     } catch (const engine::DataError& e) {
       Throw(e.what());
     }
-    for (engine::GameObject* root : built.roots) context_.DestroyImmediate(*root);
+    // Removed whatever the inspection finds.
+    struct Cleanup {
+      engine::Context& context;
+      std::vector<engine::GameObject*>& roots;
+      ~Cleanup() {
+        for (engine::GameObject* root : roots) context.DestroyImmediate(*root);
+      }
+    } cleanup{context_, built.roots};
+    CrusherSpeeds(assets_.DisplayName(path), built.roots);
+    if (inspect) inspect(built.roots);
   }
 
   void Prefabs() {
     for (const std::string& path : prefabs_) {
       std::string error;
-      if (assets_.LoadPrefab(path, error) == nullptr) Throw(error);
+      engine::Prefab* prefab = assets_.LoadPrefab(path, error);
+      if (prefab == nullptr) Throw(error);
+      if (engine::GameObject* root = prefab->Root()) {
+        CrusherSpeeds(assets_.DisplayName(path), {root});
+      }
       Walk(path, false);
     }
   }
@@ -317,6 +342,109 @@ class Checker {
     return {};
   }
 
+  // A crusher whose stack, first car or top speed is not positive never
+  // delivers its cars.
+  void CrusherSpeeds(const std::string& file, const std::vector<engine::GameObject*>& roots) {
+    for (engine::GameObject* root : roots) {
+      for (const Yardstick* y : root->GetComponentsInChildren<Yardstick>(true)) {
+        const std::pair<const char*, float> speeds[] = {
+            {"_speedMoveStackToStart", y->_speedMoveStackToStart},
+            {"_startSpeedCar", y->_startSpeedCar},
+            {"_maxSpeedCar", y->_maxSpeedCar}};
+        for (const auto& [field, value] : speeds) {
+          if (value > 0.0f) continue;
+          Throw(file + ": " + PathOf(y->gameObject()) + ".Yardstick." + field +
+                ": must be more than 0 (is " + Number(value) + ")");
+        }
+      }
+    }
+  }
+
+  static std::string PathOf(const engine::GameObject& go) {
+    std::string path = go.name();
+    for (const engine::Transform* t = go.transform().parent(); t != nullptr; t = t->parent()) {
+      path = t->gameObject().name() + "/" + path;
+    }
+    return path;
+  }
+
+  static std::string Number(float v) {
+    std::string text = std::to_string(v);
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+  }
+
+  // The level list (the build list's level scenes from index 2 on), the
+  // settings' sequence against it, and each level scene's templates
+  // against the settings' per-level cars.
+  void Levels() {
+    const std::vector<std::string>& list = levelList_;
+    const GameplaySettings& settings = ProjectGameSettings::Current(context_)->gameplaySettings;
+    const std::string doc = assets_.DisplayName("settings/game.json");
+    const auto& sequence = settings.levelSubsequence;
+    for (std::size_t p = 0; p < sequence.size(); ++p) {
+      const int n = sequence[p].levelName;
+      if (n >= 0 && n < static_cast<int>(list.size())) continue;
+      Throw(doc + ": " + Index("gameplaySettings.levelSubsequence", p) +
+            ".levelName: level scene " + std::to_string(n) + " is not in the level list (" +
+            std::to_string(list.size()) + " scenes at build indices 2 on)");
+    }
+    for (const std::string& path : list) {
+      Build(path, [&](const std::vector<engine::GameObject*>& roots) {
+        Templates(assets_.DisplayName(path), roots, settings);
+      });
+    }
+  }
+
+  void Templates(const std::string& file, const std::vector<engine::GameObject*>& roots,
+                 const GameplaySettings& settings) {
+    std::vector<SceneWithLevels*> found;
+    for (engine::GameObject* root : roots) {
+      for (SceneWithLevels* s : root->GetComponentsInChildren<SceneWithLevels>(true)) {
+        found.push_back(s);
+      }
+    }
+    if (found.size() != 1) {
+      Throw(file + ": SceneWithLevels: a level scene holds one, with its level template (found " +
+            std::to_string(found.size()) + ")");
+    }
+    const SceneWithLevels& scene = *found[0];
+    Template(file, "levelPrefab", scene.levelPrefab.Get(), true, settings);
+    Template(file, "shortLevelPrefab", scene.shortLevelPrefab.Get(), false, settings);
+  }
+
+  void Template(const std::string& file, const std::string& field, engine::GameObject* root,
+                bool required, const GameplaySettings& settings) {
+    if (root == nullptr) {
+      if (required) Throw(file + ": SceneWithLevels." + field + ": no level template");
+      return;
+    }
+    const BaseLevel* level = root->GetComponent<BaseLevel>();
+    if (level == nullptr) {
+      Throw(file + ": SceneWithLevels." + field + ": '" + root->name() + "' is no level");
+    }
+    const std::string name = file + ": " + PathOf(*root);
+    for (std::size_t i = 0; i < level->AllCarsOnLevel.size(); ++i) {
+      if (level->AllCarsOnLevel[i].Get() == nullptr) {
+        Throw(name + "." + Index("AllCarsOnLevel", i) + ": no car");
+      }
+    }
+    const int k = level->IndexForGameSettings;
+    const auto& levels = settings.levels;
+    const std::string doc = assets_.DisplayName("settings/game.json");
+    if (k < 0 || k >= static_cast<int>(levels.size())) {
+      Throw(name + ".IndexForGameSettings: " + std::to_string(k) +
+            " has no entry in the settings' levels (" + std::to_string(levels.size()) + ")");
+    }
+    const std::size_t cars = levels[static_cast<std::size_t>(k)].cars.size();
+    if (cars != level->AllCarsOnLevel.size()) {
+      Throw(doc + ": " + Index("gameplaySettings.levels", static_cast<std::size_t>(k)) +
+            ".cars: " + std::to_string(cars) + " cars, but " + PathOf(*root) + " of " + file +
+            " has " + std::to_string(level->AllCarsOnLevel.size()));
+    }
+  }
+
   void Others() {
     std::set<std::string> done;
     for (const auto& [path, doc] : documents_) done.insert(path);
@@ -416,6 +544,7 @@ class Checker {
   std::map<std::string, Json> documents_;
   std::vector<std::pair<std::string, bool>> scenes_;
   std::vector<std::string> prefabs_;
+  std::vector<std::string> levelList_;
 };
 
 }  // namespace

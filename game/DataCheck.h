@@ -11,18 +11,24 @@
 //  4. every data asset (a JSON file whose top object names a "$type") loads,
 //     every sound under audio/ loads as a clip, and every other JSON file
 //     parses;
-//  and for every scene and prefab file: each object's tag is one the game
-//  knows (the engine's "Untagged" and "MainCamera", the truck's trigger
-//  tags, the sound triggers' and red lights' tags, the tags other game code
-//  compares, and any tag a CustomEditorTrigger names in the data), and each
-//  layer number has a name.
+//  5. the level list (the build list's level scenes from index 2, as long as
+//     they follow one another) holds every scene the settings' sequence
+//     names; each of its scenes holds one SceneWithLevels whose main
+//     template (and alternative, when set) is a level whose cars are all
+//     set, whose IndexForGameSettings has an entry in the settings' levels,
+//     and whose car count is that entry's;
+//  and for every scene and prefab file: each crusher's speeds
+//  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar) are above 0; each object's tag is one the
+//  game knows (the engine's "Untagged" and "MainCamera", the truck's trigger tags, the sound
+//  triggers' and red lights' tags, the tags other game code compares, and any tag a
+//  CustomEditorTrigger names in the data), and each layer number has a name.
 //
 // Shipped scenes must not place a component of the test stand-ins (the
 // types game/testing registers), directly or through a prefab. The shipped
 // part of the build list is index 0 holding "boot", index 1 holding "game"
 // and indices 2 to 11 holding level scenes (under levels/); anything else
-// in the list, today every entry, is a test scene. A level scene listed
-// past index 11 is a fault.
+// in the list is a test scene. A level scene listed past index 11 is a
+// fault.
 //
 // A fault reads "<file>: <path>: <reason>", the file as "assets/...".
 #pragma once

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "engine/data/AssetRegistry.h"
 #include "tests/support/EngineFixture.h"
@@ -53,6 +55,23 @@ TEST_F(DataCheckFixture, TheShippedDataHasNoFault) { EXPECT_EQ(CheckGameData(ctx
 // One object of a scene, with the camera the check does not need.
 std::string SceneOf(const std::string& object) {
   return R"({"objects": [{"id": 1, "name": "Camera", "tag": "MainCamera"}, )" + object + "]}";
+}
+
+// A shipped file changed: its text with `from` replaced by `to` once.
+std::string Shipped(const std::string& path, const std::string& from, const std::string& to) {
+  std::ifstream in(engine::DefaultAssetRoot() / path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The default settings document changed by `change`.
+std::string Settings(const std::function<void(nlohmann::json&)>& change) {
+  std::ifstream in(engine::DefaultAssetRoot() / "settings/game.json");
+  nlohmann::json doc = nlohmann::json::parse(in);
+  change(doc["gameplaySettings"]);
+  return doc.dump();
 }
 
 TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
@@ -178,6 +197,46 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
              R"({"id": 2, "components": [{"$type": "ItemsShopScreen", "RandomBuyAnimationSpeed": 0}]})")}},
        "assets/scenes/walk.json: objects[1].components[0].RandomBuyAnimationSpeed: the random "
        "walk's speed must be above 0"},
+      {"sequence past the level list",
+       {{"settings/game.json",
+         Settings([](nlohmann::json& g) { g["levelSubsequence"][3]["levelName"] = 10; })}},
+       "assets/settings/game.json: gameplaySettings.levelSubsequence[3].levelName: level scene "
+       "10 is not in the level list (10 scenes at build indices 2 on)"},
+      {"level scene without its template",
+       {{"levels/level_03.json", SceneOf("{\"id\": 2}")}},
+       "assets/levels/level_03.json: SceneWithLevels: a level scene holds one, with its level "
+       "template (found 0)"},
+      {"level scene whose template is unset",
+       {{"levels/level_03.json",
+         Shipped("levels/level_03.json", R"("levelPrefab":10)", R"("levelPrefab":null)")}},
+       "assets/levels/level_03.json: SceneWithLevels.levelPrefab: no level template"},
+      {"wrong car count",
+       {{"settings/game.json",
+         Settings([](nlohmann::json& g) { g["levels"][2]["cars"].erase(0); })}},
+       "assets/settings/game.json: gameplaySettings.levels[2].cars: 4 cars, but Templates/Level of "
+       "assets/levels/level_02.json has 5"},
+      {"template without an entry in levels",
+       {{"settings/game.json", Settings([](nlohmann::json& g) { g["levels"].erase(9); })}},
+       "assets/levels/level_09.json: Templates/Level.IndexForGameSettings: 9 has no entry in the "
+       "settings' levels (9)"},
+      {"crusher that never moves the stack",
+       {{"prefabs/crusher.json", Shipped("prefabs/crusher.json", R"("_speedMoveStackToStart": 8)",
+                                         R"("_speedMoveStackToStart": 0)")}},
+       "assets/levels/level_00.json: Templates/Level/Level Crusher.Yardstick."
+       "_speedMoveStackToStart: must be more than 0 (is 0)"},
+      {"crusher whose first car stands",
+       {{"levels/level_05.json",
+         Shipped(
+             "levels/level_05.json", R"("name":"Short Level Crusher")",
+             R"("name":"Short Level Crusher","overrides":[{"$target":2,"_startSpeedCar":0}])")}},
+       "assets/levels/level_05.json: Templates/Short Level/Short Level Crusher.Yardstick."
+       "_startSpeedCar: must be more than 0 (is 0)"},
+      {"crusher prefab without a top speed",
+       {{"prefabs/spare_crusher.json",
+         R"({"objects": [{"id": 1, "name": "Spare", "prefab": "prefabs/crusher.json",
+             "overrides": [{"$target": 2, "_maxSpeedCar": -1.5}]}]})"}},
+       "assets/prefabs/spare_crusher.json: Spare.Yardstick._maxSpeedCar: must be more than 0 "
+       "(is -1.5)"},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(root);

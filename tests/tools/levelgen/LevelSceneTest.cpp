@@ -28,7 +28,11 @@ constexpr const char* kSource = R"({
     {"at": 10, "side": "right", "offset": 4.6, "prefab": "prefabs/cars/parked_car.json",
      "name": "Car", "overrides": [{"$target": 5, "_price": 150}]},
     {"at": 45, "side": "centre", "prefab": "prefabs/gate.json"},
-    {"at": 15, "road": "branch", "side": "centre", "prefab": "prefabs/bump.json"}]})";
+    {"at": 15, "road": "branch", "side": "centre", "prefab": "prefabs/bump.json"}],
+  "objects": [
+    {"id": 1, "name": "Level Scene", "components": [{"$type": "SceneWithLevels", "levelPrefab": 2}]},
+    {"id": 2, "name": "Level", "components": [
+      {"$type": "Level", "spline": {"$ref": "main"}, "AllCarsOnLevel": [{"$ref": "Car"}]}]}]})";
 
 class LevelSceneTest : public engine::testing::EngineFixture {
  protected:
@@ -42,6 +46,12 @@ class LevelSceneTest : public engine::testing::EngineFixture {
     std::filesystem::create_directories(root / "levels-src");
     std::ofstream(root / "levels-src/one.json") << kSource;
     std::ofstream(root / "build.json") << R"({"scenes": [null, null, "levels/one.json"]})";
+    // The one level of the list, played by the one position of the sequence.
+    Json settings = Json::parse(std::ifstream(root / "settings/game.json"));
+    Json& gameplay = settings["gameplaySettings"];
+    gameplay["levelSubsequence"] = Json::array({gameplay["levelSubsequence"][0]});
+    gameplay["levels"] = Json::parse(R"([{"cars": [{"price": 150, "rv": false}]}])");
+    std::ofstream(root / "settings/game.json") << settings.dump();
     std::vector<std::string> faults;
     EXPECT_TRUE(GenerateAll(root, false, faults)) << faults.front();
     level = Expand(Json::parse(kSource), root);
