@@ -254,6 +254,23 @@ TEST_F(RoadPrefabTest, TheMoneyShowerPoursWithItsOwnSoundAndSignsEmpty) {
   EXPECT_FALSE(shower.IsEnable());
 }
 
+// The box stands beside the road, its volume across it; its opening clip
+// lifts the lid.
+TEST_F(RoadPrefabTest, TheGiftBoxCoversTheRoadAndOpensItsLid) {
+  engine::GameObject* root = Place("prefabs/gift_box.json");
+  ASSERT_NE(root, nullptr);
+  GiftBox& box = *root->GetComponent<GiftBox>();
+  EXPECT_EQ(box.locationNameRV, "reward_unlimited_capacity");
+  ASSERT_TRUE(box.selfTrigger && box.selfAnimation);
+  EXPECT_GE(box.selfTrigger->bounds().Size().x, 7.0f);
+  engine::Transform& lid = *root->transform().Find("Visual/Lid");
+  EXPECT_GT(lid.parent()->localPosition().x, 3.5f);
+  const float closed = lid.localPosition().y;
+  ASSERT_TRUE(box.selfAnimation->Play(GiftBox::kOpenClip));
+  Frames(60);
+  EXPECT_GT(lid.localPosition().y, closed + 1.0f);
+}
+
 // The crusher's press animation closes at half its clip and ends at its
 // end, and stands still while no finger is held.
 TEST_F(RoadPrefabTest, TheCrusherPressesOnlyWhileHeldAndCountsDown) {

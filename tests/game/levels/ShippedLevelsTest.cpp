@@ -72,6 +72,7 @@ TEST_F(ShippedLevelsTest, EachTemplateIsPricedByTheDocumentAndEndsAtItsCrusher) 
         EXPECT_EQ(car->_price, cars[i].price) << i;
         EXPECT_EQ(car->IsRv(), cars[i].rv) << i;
       }
+      for (const auto& gift : level->GiftBoxes) EXPECT_NE(gift.Get(), nullptr);
       engine::Spline* road = level->Spline();
       ASSERT_NE(road, nullptr);
       const float length = road->Length();
