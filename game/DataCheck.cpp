@@ -381,8 +381,10 @@ class Checker {
   // against the settings' per-level cars.
   void Levels() {
     const std::vector<std::string>& list = levelList_;
-    const GameplaySettings& settings = ProjectGameSettings::Current(context_)->gameplaySettings;
     const std::string doc = assets_.DisplayName("settings/game.json");
+    const ProjectGameSettings* document = ProjectGameSettings::Current(context_);
+    if (document == nullptr) Throw(doc + ": document: not installed");
+    const GameplaySettings& settings = document->gameplaySettings;
     const auto& sequence = settings.levelSubsequence;
     for (std::size_t p = 0; p < sequence.size(); ++p) {
       const int n = sequence[p].levelName;
