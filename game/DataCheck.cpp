@@ -38,10 +38,9 @@ using engine::Json;
 constexpr int kShippedCount = 12;
 constexpr std::size_t kFirstLevelIndex = 2;
 // Tags that game code compares as plain texts rather than through a
-// constant of its class (GameThemeController, MoneyShower, RedLight; the
-// truck's side volume meets gift boxes by "GiftBox"); a new tag the game
-// answers to goes here or, better, into such a constant.
-constexpr std::string_view kComparedTags[] = {"Press", "TruckBody", "Car", "GiftBox"};
+// constant of its class (GameThemeController, MoneyShower, RedLight); a new
+// tag the game answers to goes here or, better, into such a constant.
+constexpr std::string_view kComparedTags[] = {"Press", "TruckBody", "Car"};
 // The scene number the checked builds' objects carry; they never get
 // creation calls and are removed before the next build.
 constexpr int kCheckScene = 1 << 20;
