@@ -33,6 +33,7 @@
 #include "game/levels/Obstacle.h"
 #include "game/levels/SpeedUpTrigger.h"
 #include "game/levels/StopBeforeSwitch.h"
+#include "game/levels/TutorialCar.h"
 #include "game/levels/Yardstick.h"
 #include "game/truck/CollectebleTruck.h"
 #include "game/truck/TruckComponents.h"
@@ -110,6 +111,8 @@ TEST_F(RoadPrefabTest, EveryRoadObjectLoadsWithItsTagAndComponent) {
          return box != nullptr && box->selfTrigger && box->selfAnimation &&
                 !box->locationNameRV.empty();
        }},
+      {"prefabs/tutorial_car.json", "TutorialCar", "",
+       [](const engine::GameObject& g) { return g.GetComponent<TutorialCar>() != nullptr; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);

@@ -9,6 +9,7 @@
 #include "game/foundation/GameSettings.h"
 #include "game/levels/BaseLevel.h"
 #include "game/levels/LevelScenesModule.h"
+#include "game/levels/TutorialCar.h"
 #include "tests/support/SceneTest.h"
 
 namespace towline {
@@ -73,6 +74,13 @@ TEST_F(ShippedLevelsTest, EachTemplateIsPricedByTheDocumentAndEndsAtItsCrusher) 
         EXPECT_EQ(car->IsRv(), cars[i].rv) << i;
       }
       for (const auto& gift : level->GiftBoxes) EXPECT_NE(gift.Get(), nullptr);
+      // The tutorial halts the truck at its first car, whose trigger the tap
+      // tutorial switches on.
+      const auto tutorialCars = root->GetComponentsInChildren<TutorialCar>(true);
+      ASSERT_EQ(tutorialCars.size(), k == 0 ? 1u : 0u);
+      if (k == 0) {
+        EXPECT_EQ(tutorialCars[0]->_carTrigger.Get(), level->AllCarsOnLevel[0]->_selfTrigger.Get());
+      }
       engine::Spline* road = level->Spline();
       ASSERT_NE(road, nullptr);
       const float length = road->Length();
