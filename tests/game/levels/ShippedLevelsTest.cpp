@@ -34,7 +34,8 @@ class ShippedLevelsTest : public testing::SceneTest {
 
   static MechanicType Expected(int k, bool alternative) {
     if (k == 0) return MechanicType::Tutorial;
-    return alternative && k == 4 ? MechanicType::Bonus : MechanicType::Core;
+    if (alternative && k == 4) return MechanicType::Bonus;
+    return alternative && k == 9 ? MechanicType::MoneyShower : MechanicType::Core;
   }
 };
 
@@ -74,6 +75,10 @@ TEST_F(ShippedLevelsTest, EachTemplateIsPricedByTheDocumentAndEndsAtItsCrusher) 
         EXPECT_EQ(car->IsRv(), cars[i].rv) << i;
       }
       for (const auto& gift : level->GiftBoxes) EXPECT_NE(gift.Get(), nullptr);
+      if (auto* shower = dynamic_cast<MoneyShowerLevel*>(level)) {
+        EXPECT_FALSE(shower->moneyShowers.empty());
+        for (const auto& pour : shower->moneyShowers) EXPECT_NE(pour.Get(), nullptr);
+      }
       // The tutorial halts the truck at its first car, whose trigger the tap
       // tutorial switches on.
       const auto tutorialCars = root->GetComponentsInChildren<TutorialCar>(true);
