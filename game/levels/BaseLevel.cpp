@@ -95,7 +95,13 @@ void BaseLevel::SetCarPrices(const GameplaySettings& gameplaySettings) {
   const int index = IndexForGameSettings;
   if (index < 0 || index >= static_cast<int>(levels.size())) return;
   const auto& cars = levels[static_cast<std::size_t>(index)].cars;
-  if (cars.size() != AllCarsOnLevel.size()) return;
+  if (cars.size() != AllCarsOnLevel.size()) {
+    // The data check rejects this in shipped data; a run keeps the scene's prices.
+    Ctx().log().Warning(name() + ": " + std::to_string(AllCarsOnLevel.size()) +
+                        " cars but the settings price " + std::to_string(cars.size()) +
+                        "; the scene's prices stay");
+    return;
+  }
   for (std::size_t i = 0; i < cars.size(); ++i) {
     CollectableCar* car = AllCarsOnLevel[i].Get();
     if (car == nullptr) continue;

@@ -183,10 +183,11 @@ TEST_F(LevelCreationTest, ThePositionsEntryPicksRoadAndSceneryAndTheOwnIndexTheP
     std::string road;
     int meshSet;  // -1: untouched
     std::string prices;
+    int warnings = 0;
   };
   const std::vector<Case> cases = {
       {"first", 0, false, 0, "off", 0, "10, 20 rv"},
-      {"car count differs", 1, false, 0, "on", 1, "100, 150"},
+      {"car count differs", 1, false, 0, "on", 1, "100, 150", 1},
       {"unknown scenery", 2, false, 0, "on", -1, "40, 50"},
       {"beyond the lists", 5, false, 0, "untouched", -1, "100, 150"},
       {"negative", -1, false, 0, "untouched", -1, "100, 150"},
@@ -195,11 +196,13 @@ TEST_F(LevelCreationTest, ThePositionsEntryPicksRoadAndSceneryAndTheOwnIndexTheP
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const int before = ctx.log().Count("the scene's prices stay");
     Level& level = Make(c.index, c.overridden, c.overrideIndex);
     Frames(2);
     EXPECT_EQ(Road(), c.road);
     EXPECT_EQ(MeshSet(), c.meshSet);
     EXPECT_EQ(Prices(), c.prices);
+    EXPECT_EQ(ctx.log().Count("the scene's prices stay") - before, c.warnings);
     ctx.DestroyImmediate(level.gameObject());
     if (flow != nullptr) ctx.DestroyImmediate(*flow);
     flow = nullptr;
