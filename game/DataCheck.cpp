@@ -23,6 +23,7 @@
 #include "game/levels/BaseLevel.h"
 #include "game/levels/LevelScenesModule.h"
 #include "game/levels/MoneyShower.h"
+#include "game/levels/NPCMinigame.h"
 #include "game/levels/RedLight.h"
 #include "game/levels/Yardstick.h"
 #include "game/testing/TestingComponents.h"
@@ -229,8 +230,50 @@ class Checker {
         for (engine::GameObject* root : roots) context.DestroyImmediate(*root);
       }
     } cleanup{context_, built.roots};
-    CrusherSpeeds(assets_.DisplayName(path), built.roots);
+    const std::string file = assets_.DisplayName(path);
+    CrusherSpeeds(file, built.roots);
+    for (engine::GameObject* root : built.roots) Fields(file, *root);
     if (inspect) inspect(built.roots);
+  }
+
+  [[noreturn]] static void FieldFault(const std::string& file, const engine::Component& c,
+                                      const std::string& field, const std::string& reason) {
+    Throw(file + ": " + PathOf(c.gameObject()) + ": " + field + ": " + reason);
+  }
+
+  static void Positive(const std::string& file, const engine::Component& c, const char* field,
+                       float value) {
+    if (!(value > 0.0f)) FieldFault(file, c, field, "must be above 0");
+  }
+
+  static void Named(const std::string& file, const engine::Component& c, const char* field,
+                    const std::string& value) {
+    if (value.empty()) FieldFault(file, c, field, "empty animator parameter name");
+  }
+
+  // Tuning values that would stall or skip a step at run time.
+  void Fields(const std::string& file, engine::GameObject& root) {
+    for (NPCMinigame* m : root.GetComponentsInChildren<NPCMinigame>(true)) {
+      Positive(file, *m, "NPCMinigame.PickupNPCWalkSpeed", m->PickupNPCWalkSpeed);
+      Positive(file, *m, "NPCMinigame.DropNPCWalkSpeed", m->DropNPCWalkSpeed);
+      Named(file, *m, "NPCMinigame.WalkAnimBool", m->WalkAnimBool);
+      Named(file, *m, "NPCMinigame.StopAnimTrigger", m->StopAnimTrigger);
+      Named(file, *m, "NPCMinigame.IgnoreAnimTrigger", m->IgnoreAnimTrigger);
+    }
+    auto& strings = context_.Get<engine::Localization>();
+    for (NPCDialogueController* d : root.GetComponentsInChildren<NPCDialogueController>(true)) {
+      const std::pair<const char*, const NPCDialogueController::Keys*> lists[] = {
+          {"NPCDialogueController.PickupDialoguesKeys", &d->PickupDialoguesKeys},
+          {"NPCDialogueController.RideDialoguesKeys", &d->RideDialoguesKeys},
+          {"NPCDialogueController.CrashDialoguesKeys", &d->CrashDialoguesKeys},
+          {"NPCDialogueController.DropDialoguesKeys", &d->DropDialoguesKeys},
+          {"NPCDialogueController.IgnoreDialoguesKeys", &d->IgnoreDialoguesKeys}};
+      for (const auto& [field, keys] : lists) {
+        for (const std::string& key : *keys) {
+          if (!strings.Has(key)) FieldFault(file, *d, field, "missing string '" + key + "'");
+        }
+      }
+    }
   }
 
   void Prefabs() {
@@ -240,6 +283,7 @@ class Checker {
       if (prefab == nullptr) Throw(error);
       if (engine::GameObject* root = prefab->Root()) {
         CrusherSpeeds(assets_.DisplayName(path), {root});
+        Fields(assets_.DisplayName(path), *root);
       }
       Walk(path, false);
     }

@@ -17,13 +17,15 @@
 //     template (and alternative, when set) is a level whose cars are all
 //     set, whose IndexForGameSettings has an entry in the settings' levels,
 //     and whose car count is that entry's;
-//  and for every scene and prefab file: each crusher's speeds
-//  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar) are above 0;
-//  each object's tag is one the game knows (the engine's "Untagged" and
-//  "MainCamera", the truck's trigger tags, the sound triggers' and red
-//  lights' tags, the tags other game code compares, and any tag a
-//  CustomEditorTrigger names in the data), and each layer number has a
-//  name.
+//  and for every scene and prefab, once built: each crusher's speeds
+//  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar) and the
+//  passengers' walk speeds are above 0, the passengers' animator parameter
+//  names are set, and every remark key is a string;
+//  and for every scene and prefab file: each object's tag is one the game
+//  knows (the engine's "Untagged" and "MainCamera", the truck's trigger
+//  tags, the sound triggers' and red lights' tags, the tags other game code
+//  compares, and any tag a CustomEditorTrigger names in the data), and each
+//  layer number has a name.
 //
 // Shipped scenes must not place a component of the test stand-ins (the
 // types game/testing registers), directly or through a prefab. The shipped

@@ -1,5 +1,6 @@
 #include "game/testing/TruckStarter.h"
 
+#include "engine/data/KeyValueStore.h"
 #include "game/foundation/TarselGameSettings.h"
 
 namespace towline {
@@ -26,6 +27,23 @@ void TruckStarter::Start() {
       if (tapped) OnClickCar(*tapped);
     });
   }
+  StartCrusher();
+}
+
+void TruckStarter::StartCrusher() {
+  Yardstick* yardstick = crusher.Get();
+  if (yardstick == nullptr) return;
+  yardstick->Init(moneyCounter.Get(), crusherScreen.Get());
+  yardstick->OnAddMoney.Add(*this, [this](int price) {
+    if (PlayerController* player = truck.Get()) {
+      player->AddGlobalMoneyCount(price, true, 0.0f, "crusher");
+    }
+  });
+}
+
+void TruckStarter::Save() {
+  if (PlayerController* player = truck.Get()) player->Save();
+  Ctx().Get<engine::KeyValueStore>().Flush();
 }
 
 void TruckStarter::OnClickCar(CollectableCar& car) {

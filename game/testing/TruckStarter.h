@@ -8,6 +8,11 @@
 // core mode does; each car measures its place on `road`. A `level` object
 // (inactive in the scene) is switched on first, so its objects are made
 // after the remote settings are in, as a level the game spawns is.
+// With a `crusher` set, it is initialised with `moneyCounter` and
+// `crusherScreen` as the level does, and each car it crushes is paid into
+// the wallet as the core mode pays ("crusher").
+// At quit, pause and focus loss the truck is saved and the store flushed,
+// as the game controller does, so a later run on the same data continues.
 // Placed only in test scenes.
 #pragma once
 
@@ -15,7 +20,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/spline/Spline.h"
+#include "game/interface/GameplayScreen.h"
 #include "game/interface/TouchController.h"
+#include "game/interface/YardstickScreen.h"
+#include "game/levels/Yardstick.h"
 #include "game/truck/CollectableCar.h"
 #include "game/truck/PlayerController.h"
 
@@ -37,8 +45,18 @@ class TruckStarter : public engine::Behaviour {
   int speedLevel = 0;
   int capacityLevel = 0;
   int offlineProfitLevel = 0;
+  engine::Ref<Yardstick> crusher;
+  engine::Ref<GameplayMoneyCounter> moneyCounter;
+  engine::Ref<YardstickScreen> crusherScreen;
 
   void Start() override;
+  void OnApplicationQuit() override { Save(); }
+  void OnApplicationPause(bool paused) override {
+    if (paused) Save();
+  }
+  void OnApplicationFocus(bool focused) override {
+    if (!focused) Save();
+  }
 
   template <class V>
   void Visit(V& v) {
@@ -55,10 +73,15 @@ class TruckStarter : public engine::Behaviour {
     v.Field("speedLevel", speedLevel);
     v.Field("capacityLevel", capacityLevel);
     v.Field("offlineProfitLevel", offlineProfitLevel);
+    v.Field("crusher", crusher);
+    v.Field("moneyCounter", moneyCounter);
+    v.Field("crusherScreen", crusherScreen);
   }
 
  private:
   void OnClickCar(CollectableCar& car);
+  void StartCrusher();
+  void Save();
 };
 
 }  // namespace towline

@@ -1,5 +1,7 @@
 // Runs of the towline binary from a test, each in a scratch folder of its own
 // that holds the run's standard output ("out.txt") and error ("err.txt").
+// A run that names no --data-dir keeps its stored progress in the folder's
+// "data", so runs never share a store unless a test hands one over.
 #pragma once
 
 #include <sys/wait.h>
@@ -33,8 +35,11 @@ class BinaryRun {
   // exit by itself).
   // `prefix` goes before the program (an `env ...` to set its environment).
   int Run(const std::string& args, const std::string& prefix = "") const {
-    const std::string cmd = prefix + " " + binary_ + " " + args + " >" +
-                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+    std::string all = args;
+    if (args.find("--data-dir") == std::string::npos)
+      all += " --data-dir " + (dir / "data").string();
+    const std::string cmd = prefix + " " + binary_ + " " + all + " >" + (dir / "out.txt").string() +
+                            " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -245,6 +245,34 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
              "overrides": [{"$target": 2, "_maxSpeedCar": -1.5}]}]})"}},
        "assets/prefabs/spare_crusher.json: Spare.Yardstick._maxSpeedCar: must be more than 0 "
        "(is -1.5)"},
+      {"named sound that is no WAV",
+       {{"audio/spare.wav", "RIFF"},
+        {"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "components": [{"$type": "AudioSource",
+             "clip": "audio/spare.wav"}]}]})"}},
+       "assets/prefabs/spare.json: objects[0].components[0].clip: assets/audio/spare.wav: "},
+      {"sound module naming a missing file",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Spare", "components": [{"$type": "FlyMoneyAnimator",
+             "_flySound": {"PlaySound": "audio/nope.wav"}}]}]})"}},
+       "assets/prefabs/spare.json: "},
+      {"passenger walk speed of 0 in a scene",
+       {{"scenes/drive.json",
+         SceneOf(R"({"id": 2, "name": "Stop", "components": [{"$type": "NPCMinigame",
+             "PickupNPCWalkSpeed": 1.5, "WalkAnimBool": "walk", "StopAnimTrigger": "stop"}]})")}},
+       "assets/scenes/drive.json: Stop: NPCMinigame.DropNPCWalkSpeed: must be above 0"},
+      {"passenger animator parameter without a name",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Stop", "components": [{"$type": "NPCMinigame",
+             "PickupNPCWalkSpeed": 1.5, "DropNPCWalkSpeed": 1.5, "WalkAnimBool": "walk"}]}]})"}},
+       "assets/prefabs/spare.json: Stop: NPCMinigame.StopAnimTrigger: empty animator parameter "
+       "name"},
+      {"remark key with no string",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Truck", "components": [{"$type":
+             "NPCDialogueController", "RideDialoguesKeys": ["Npc.Nope"]}]}]})"}},
+       "assets/prefabs/spare.json: Truck: NPCDialogueController.RideDialoguesKeys: missing "
+       "string 'Npc.Nope'"},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(root);
