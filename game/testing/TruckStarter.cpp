@@ -33,6 +33,8 @@ void TruckStarter::Start() {
 void TruckStarter::StartCrusher() {
   Yardstick* yardstick = crusher.Get();
   if (yardstick == nullptr) return;
+  // As the mode's canvas does with its crusher screen.
+  if (YardstickScreen* screen = crusherScreen.Get()) screen->Init();
   yardstick->Init(moneyCounter.Get(), crusherScreen.Get());
   yardstick->OnAddMoney.Add(*this, [this](int price) {
     if (PlayerController* player = truck.Get()) {

@@ -9,11 +9,10 @@
 // (inactive in the scene) is switched on first, so its objects are made
 // after the remote settings are in, as a level the game spawns is.
 // With a `crusher` set, it is initialised with `moneyCounter` and
-// `crusherScreen` as the level does, and each car it crushes is paid into
-// the wallet as the core mode pays ("crusher").
-// At quit, pause and focus loss the truck is saved and the store flushed,
-// as the game controller does, so a later run on the same data continues.
-// Placed only in test scenes.
+// `crusherScreen` as the level does (the screen first, as its canvas does), and each car it crushes
+// is paid into the wallet as the core mode pays ("crusher"). At quit, pause and focus loss the
+// truck is saved and the store flushed, as the game controller does, so a later run on the same
+// data continues. Placed only in test scenes.
 #pragma once
 
 #include <vector>
