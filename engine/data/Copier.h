@@ -55,6 +55,8 @@ void RemapValue(const RemapTable& map, T& v) {
   } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
   } else if constexpr (kIsVector<T>) {
     for (auto& e : v) RemapValue(map, e);
+  } else if constexpr (kIsOptional<T>) {
+    if (v.has_value()) RemapValue(map, *v);
   } else if constexpr (Record<T>) {
     Remapper r{map};
     v.Visit(r);

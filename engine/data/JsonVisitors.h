@@ -13,7 +13,8 @@
 //  - Vector2/3/4: [x, y(, z(, w))]; Quaternion: [x, y, z] Euler degrees;
 //    Color: [r, g, b(, a)] or "#RRGGBB(AA)";
 //  - std::vector: a list; records: an object of their fields;
-//  - std::optional of a plain value: null for none, else the value;
+//  - std::optional of a plain value or record: null for none, else the value
+//    (a record read over one already there, as a nested record is);
 //  - Ref<T>: null, a local id (int), or "a/b/c" for id c inside the prefab
 //    instance b inside the prefab instance a, or {"prefab": "path"(, "id": n)}
 //    for a prefab's prototype (its root, or id n in the prefab file). An object id read into a
@@ -258,9 +259,10 @@ void detail::ReadValue(ReadState& s, const Json& j, T& out) {
       out.reset();
       return;
     }
-    typename T::value_type value{};
-    ReadValue(s, j, value);
-    out = std::move(value);
+    // Read in place: references inside a record are resolved into the
+    // slots they are read into, so those must be the field's own.
+    if (!out.has_value()) out.emplace();
+    ReadValue(s, j, *out);
   } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
     if (!j.is_array()) s.Fail("expected a list");
     out.assign(j.size(), false);

@@ -62,6 +62,8 @@ void RegisterOperations(engine::Operations& ops) {
   ops.Register<TutorialCar>("SetActiveCarTrigger",
                             [](TutorialCar& t, const Arg& a) { t.SetActiveCarTrigger(FlagOf(a)); });
   ops.Register<RedLight>("Deactivate", [](RedLight& r, const Arg&) { r.Deactivate(); });
+  ops.Register<NPCScreen>("Apply", [](NPCScreen& s, const Arg&) { s.Apply(); });
+  ops.Register<NPCScreen>("Deny", [](NPCScreen& s, const Arg&) { s.Deny(); });
   ops.Register<DynamicObstacleTrigger>(
       "Deactivate", [](DynamicObstacleTrigger& t, const Arg&) { t.Deactivate(); });
   ops.Register<DynamicObstacleSpawner>("Destroy",

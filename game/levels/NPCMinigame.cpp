@@ -77,8 +77,8 @@ NpcVisual* NpcController::GetVisual() {
 
 void NPCScreen::UpdateText(int rewardSize, bool withAd) {
   const std::string text = FormatText(RewardTextFormat, rewardSize);
-  if (engine::TextMesh* t = ButtonWithAdRewardText.Get()) t->text = text;
-  if (engine::TextMesh* t = ButtonWithoutAdRewardText.Get()) t->text = text;
+  if (engine::Text* t = ButtonWithAdRewardText.Get()) t->text = text;
+  if (engine::Text* t = ButtonWithoutAdRewardText.Get()) t->text = text;
   if (engine::GameObject* b = ButtonWithAd.Get()) b->SetActive(withAd);
   if (engine::GameObject* b = ButtonWithoutAd.Get()) b->SetActive(!withAd);
 }

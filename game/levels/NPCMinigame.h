@@ -10,6 +10,8 @@
 //  - A person asked for a Christmas look it lacks keeps the standard one.
 //  - A panel whose object is inactive shows nothing (its hide could not run).
 //  - An empty animator parameter name sets nothing.
+//  - The offer screen's button labels are interface texts (the screen lives
+//    on a canvas); the speech panels' are texts in the scene.
 //
 // Reports "passenger" (state, reward, count) at offer, accepted, declined,
 // ignored and dropped, and "remark" (panel, key) at every remark shown.
@@ -25,6 +27,7 @@
 #include "engine/core/Routine.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Graphic.h"
 #include "game/interface/BaseScreen.h"
 #include "game/interface/FlyMoneyAnimator.h"
 #include "game/levels/BaseTrigger.h"
@@ -98,8 +101,8 @@ class NPCScreen : public BaseScreen {
 
   Action OnApply;
   Action OnDeny;
-  engine::Ref<engine::TextMesh> ButtonWithAdRewardText;
-  engine::Ref<engine::TextMesh> ButtonWithoutAdRewardText;
+  engine::Ref<engine::Text> ButtonWithAdRewardText;
+  engine::Ref<engine::Text> ButtonWithoutAdRewardText;
   std::string RewardTextFormat = "+${0}";
   engine::Ref<engine::GameObject> ButtonWithAd;
   engine::Ref<engine::GameObject> ButtonWithoutAd;

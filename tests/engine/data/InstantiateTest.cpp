@@ -87,6 +87,25 @@ TEST_F(InstantiateTest, LiveCopyKeepsOutsideReferencesAndSetsFieldsBeforeCreatio
   EXPECT_EQ(journal, (Journal{"b:Awake(4->outside)", "b:OnEnable(4->outside)"}));
 }
 
+// A reference inside an optional record points at its target once read,
+// and into the copy once copied.
+TEST_F(InstantiateTest, ReferencesInsideAnOptionalRecordResolveAndRemap) {
+  const auto roots = Build(R"({"objects": [
+    {"id": 1, "name": "a", "components": [{"$type": "MaybeSound", "sound": {"clip": "x", "at": 2}}]},
+    {"id": 2, "parent": 1, "name": "spot"}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  auto* original = roots[0]->GetComponent<MaybeSound>();
+  ASSERT_TRUE(original->sound.has_value());
+  EXPECT_EQ(original->sound->at.Get(), &roots[0]->ChildObject(0).transform());
+  EXPECT_EQ(original->sound->clip, "x");
+
+  GameObject* copy = Instantiate(*roots[0]);
+  ASSERT_NE(copy, nullptr);
+  auto* copied = copy->GetComponent<MaybeSound>();
+  ASSERT_TRUE(copied->sound.has_value());
+  EXPECT_EQ(copied->sound->at.Get(), &copy->ChildObject(0).transform());
+}
+
 TEST_F(InstantiateTest, ComponentOverloadReturnsTheCopysCounterpart) {
   GameObject& a = Make("a");
   GameObject& b = Make("b", &a.transform());

@@ -183,8 +183,21 @@ class Counter : public Behaviour {
   }
 };
 
+// A record that may be absent, with a reference inside.
+class MaybeSound : public Behaviour {
+ public:
+  using Behaviour::Behaviour;
+  std::optional<Sound> sound;
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("sound", sound);
+  }
+};
+
 inline void RegisterTestTypes(Context& ctx) {
   auto& c = ctx.Get<ComponentRegistry>();
+  c.Register<MaybeSound>("MaybeSound");
   c.Register<Everything>("Everything");
   c.Register<Recorder>("Recorder");
   c.Register<Counter>("Counter");

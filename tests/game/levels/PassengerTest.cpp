@@ -67,8 +67,8 @@ class PassengerTest : public testing::FoundationFixture {
     screen->gameObject().SetActive(false);
     screen->ButtonWithAd = &Make("with ad");
     screen->ButtonWithoutAd = &Make("without ad");
-    screen->ButtonWithAdRewardText = screen->ButtonWithAd->AddComponent<engine::TextMesh>();
-    screen->ButtonWithoutAdRewardText = screen->ButtonWithoutAd->AddComponent<engine::TextMesh>();
+    screen->ButtonWithAdRewardText = screen->ButtonWithAd->AddComponent<engine::Text>();
+    screen->ButtonWithoutAdRewardText = screen->ButtonWithoutAd->AddComponent<engine::Text>();
     game->RVScreen = screen;
     game->FirstCamera = Make("first").AddComponent<engine::VirtualCamera>();
     game->SecondCamera = Make("second").AddComponent<engine::VirtualCamera>();
