@@ -3,7 +3,8 @@
 // a wait long enough for a ride remark) and stop at the drop-off point. The
 // first passenger of a fresh game is free; the count the first run saved at
 // quit makes the second run's offer ask for a video first; with the video
-// skipped the third run's offer stays open.
+// skipped the third run's offer stays open. A fourth run, on a fresh folder,
+// declines the offer and drives on through the stop.
 #include <fstream>
 #include <string>
 
@@ -22,6 +23,12 @@ constexpr const char* kScript = R"([
   {"t": 11.0, "do": "down"}, {"t": 15.0, "do": "up"},
   {"t": 24.0, "do": "down"}, {"t": 28.5, "do": "up"}])";
 
+// The decline button sits 450 units below the centre.
+constexpr const char* kDeclineScript = R"([
+  {"t": 0.2, "do": "down"}, {"t": 6.2, "do": "up"},
+  {"t": 8.0, "do": "tap", "x": 540, "y": 1410},
+  {"t": 9.0, "do": "down"}, {"t": 20.0, "do": "up"}])";
+
 struct RunResult {
   int status = -1;
   std::string errors;
@@ -33,13 +40,15 @@ class PassengerRunTest : public ::testing::Test {
   static void SetUpTestSuite() {
     testing::BinaryRun run(TOWLINE_BINARY, "passenger_run");
     run.Write("script.json", kScript);
-    const std::string data = (run.dir / "data").string();
-    const char* ads[] = {"finished", "finished", "skipped"};
-    for (int i = 0; i < 3; ++i) {
+    run.Write("decline.json", kDeclineScript);
+    const char* ads[] = {"finished", "finished", "skipped", "finished"};
+    for (int i = 0; i < 4; ++i) {
+      const bool decline = i == 3;
+      const std::string data = (run.dir / (decline ? "fresh" : "data")).string();
+      const std::string script = (run.dir / (decline ? "decline.json" : "script.json")).string();
       const std::string trace = (run.dir / ("out" + std::to_string(i) + ".jsonl")).string();
-      runs[i].status =
-          run.Run(std::string("--headless --scene passengers --ads ") + ads[i] + " --data-dir " +
-                  data + " --script " + (run.dir / "script.json").string() + " --trace " + trace);
+      runs[i].status = run.Run(std::string("--headless --scene passengers --ads ") + ads[i] +
+                               " --data-dir " + data + " --script " + script + " --trace " + trace);
       runs[i].errors = run.Read("err.txt");
       std::ifstream in(trace);
       for (std::string line; std::getline(in, line);) {
@@ -61,7 +70,7 @@ class PassengerRunTest : public ::testing::Test {
     return out;
   }
 
-  static inline RunResult runs[3];
+  static inline RunResult runs[4];
 };
 
 TEST_F(PassengerRunTest, EveryRunEndsAsScripted) {
@@ -113,6 +122,20 @@ TEST_F(PassengerRunTest, ASkippedVideoLeavesTheOfferOpen) {
     if (r["name"] == "Offer Screen") shown = r["shown"].get<bool>();
   }
   EXPECT_TRUE(shown);
+}
+
+// Deactivated at the decline, the pick-up point reports no exit when the
+// truck drives on: the person walks off once, with one remark.
+TEST_F(PassengerRunTest, ADeclinedPersonWalksOffOnceAndTheTruckDrivesOn) {
+  using Steps = std::vector<std::string>;
+  EXPECT_EQ(Sequence(3), (Steps{"offer", "declined", "ignored"}));
+  const Records remarks = testing::Events(runs[3].all, "remark");
+  ASSERT_EQ(remarks.size(), 1u);
+  EXPECT_EQ(remarks[0]["panel"], "Speech");
+  EXPECT_TRUE(testing::Events(runs[3].all, "money").empty());
+  const auto end = testing::TruckAt(runs[3].all, 20.0);
+  ASSERT_TRUE(end);
+  EXPECT_GT((*end)["pos"].get<double>(), 100.0);
 }
 
 }  // namespace

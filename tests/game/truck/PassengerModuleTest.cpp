@@ -3,6 +3,7 @@
 // stored count.
 #include "engine/data/KeyValueStore.h"
 #include "engine/render/TextMesh.h"
+#include "engine/services/Ads.h"
 #include "engine/ui/Graphic.h"
 #include "game/foundation/RunEvents.h"
 #include "game/levels/NPCMinigame.h"
@@ -116,6 +117,48 @@ TEST_F(PassengerModuleTest, AStopAtThePointOffersAndTheAcceptedPassengerPaysRide
   InteractionWithNpsModule fresh;
   fresh.Init(*truck);
   EXPECT_EQ(fresh.NPCPickupCount, 1);
+}
+
+TEST_F(PassengerModuleTest, OnceAPassengerWasTakenTheNextOfferWaitsForItsVideo) {
+  auto& backend = ctx.Get<engine::Ads>();
+  backend.Hold(NPCMinigame::kPaygate);
+  MakeAll();
+  EnterPickup();
+  host.RunSeconds(1.3);
+  screen->Apply();
+  host.RunSeconds(2.2);
+  ASSERT_EQ(Module().NPCPickupCount, 1);
+  EXPECT_TRUE(backend.HeldPlacements().empty());  // the first one was free
+
+  ExitPickup();
+  EnterPickup();
+  host.RunSeconds(1.3);
+  ASSERT_TRUE(Offered());
+  screen->Apply();
+  Frames(2);
+  EXPECT_EQ(backend.HeldPlacements(), Strings{NPCMinigame::kPaygate});
+  EXPECT_EQ(States(), (Strings{"offer", "accepted", "offer"}));
+  ASSERT_TRUE(backend.Resolve(NPCMinigame::kPaygate, engine::AdOutcome::Finished));
+  host.RunSeconds(2.7);
+  EXPECT_EQ(States(), (Strings{"offer", "accepted", "offer", "accepted"}));
+  EXPECT_EQ(Module().NPCPickupCount, 2);
+}
+
+// A second entry replaces the wait of the first: leaving the point ends the
+// only one, so no orphan offers the passenger at the next stop.
+TEST_F(PassengerModuleTest, ASecondEntryKeepsOneWaitAndLeavingEndsIt) {
+  MakeAll();
+  touch->FingerDown();
+  Frames(30);
+  auto noop = [] {};
+  Module().EnterNPCPickup(pickup, noop, noop);
+  Module().EnterNPCPickup(pickup, noop, noop);
+  Frames(5);
+  Module().ExitNPCPickup(pickup, false);
+  touch->FingerUp();
+  host.RunSeconds(3.0);
+  EXPECT_FALSE(Offered());
+  EXPECT_TRUE(States().empty());
 }
 
 TEST_P(PassengerModuleFlagTest, ADeclineCountsOnlyWhenToldTo) {
