@@ -21,6 +21,7 @@
 #include "game/interface/ShopProducts.h"
 #include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseLevel.h"
+#include "game/levels/DynamicObstacle.h"
 #include "game/levels/LevelScenesModule.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/NPCMinigame.h"
@@ -251,8 +252,33 @@ class Checker {
     if (value.empty()) FieldFault(file, c, field, "empty animator parameter name");
   }
 
+  // Moving traffic: a spawner needs a template and a path that ends; cars
+  // need speeds and ramp rates above 0; lights need their durations.
+  static void Traffic(const std::string& file, engine::GameObject& root) {
+    for (DynamicObstacleSpawner* sp : root.GetComponentsInChildren<DynamicObstacleSpawner>(true)) {
+      const auto& templates = sp->_dynamicObstaclesPrefabs;
+      if (std::none_of(templates.begin(), templates.end(), [](const auto& t) { return t; })) {
+        FieldFault(file, *sp, "DynamicObstacleSpawner._dynamicObstaclesPrefabs", "no template");
+      }
+      if (const engine::TweenPath* path = sp->_tweenPath.Get();
+          path != nullptr && path->loops < 0) {
+        FieldFault(file, *sp, "DynamicObstacleSpawner._tweenPath.loops", "endless path loops");
+      }
+    }
+    for (DynamicObstacle* car : root.GetComponentsInChildren<DynamicObstacle>(true)) {
+      Positive(file, *car, "DynamicObstacle._speed.MinValue", car->_speed.MinValue());
+      Positive(file, *car, "DynamicObstacle._acceleration", car->_acceleration);
+      Positive(file, *car, "DynamicObstacle._deceleration", car->_deceleration);
+    }
+    for (SetTrafficLight* light : root.GetComponentsInChildren<SetTrafficLight>(true)) {
+      Positive(file, *light, "SetTrafficLight.durationRed", light->durationRed);
+      Positive(file, *light, "SetTrafficLight.durationGreen", light->durationGreen);
+    }
+  }
+
   // Tuning values that would stall or skip a step at run time.
   void Fields(const std::string& file, engine::GameObject& root) {
+    Traffic(file, root);
     for (NPCMinigame* m : root.GetComponentsInChildren<NPCMinigame>(true)) {
       Positive(file, *m, "NPCMinigame.PickupNPCWalkSpeed", m->PickupNPCWalkSpeed);
       Positive(file, *m, "NPCMinigame.DropNPCWalkSpeed", m->DropNPCWalkSpeed);

@@ -18,9 +18,11 @@
 //     set, whose IndexForGameSettings has an entry in the settings' levels,
 //     and whose car count is that entry's;
 //  and for every scene and prefab, once built: each crusher's speeds
-//  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar) and the
-//  passengers' walk speeds are above 0, the passengers' animator parameter
-//  names are set, and every remark key is a string;
+//  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar), the traffic
+//  cars' speeds and ramp rates, the traffic lights' durations and the
+//  passengers' walk speeds are above 0, every traffic spawner has a template
+//  and a path that ends, the passengers' animator parameter names are set,
+//  and every remark key is a string;
 //  and for every scene and prefab file: each object's tag is one the game
 //  knows (the engine's "Untagged" and "MainCamera", the truck's trigger
 //  tags, the sound triggers' and red lights' tags, the tags other game code

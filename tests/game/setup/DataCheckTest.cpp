@@ -267,6 +267,33 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
              "PickupNPCWalkSpeed": 1.5, "DropNPCWalkSpeed": 1.5, "WalkAnimBool": "walk"}]}]})"}},
        "assets/prefabs/spare.json: Stop: NPCMinigame.StopAnimTrigger: empty animator parameter "
        "name"},
+      {"traffic spawner without a template",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Spawner", "components": [{"$type":
+             "DynamicObstacleSpawner", "_dynamicObstaclesPrefabs": []}]}]})"}},
+       "assets/prefabs/spare.json: Spawner: DynamicObstacleSpawner._dynamicObstaclesPrefabs: no "
+       "template"},
+      {"traffic path that loops for ever",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Spawner", "components": [
+             {"$type": "TweenPath", "$id": 2, "waypoints": [[0, 0, 0], [0, 0, 9]], "loops": -1},
+             {"$type": "DynamicObstacleSpawner", "_tweenPath": 2,
+              "_dynamicObstaclesPrefabs": ["3/5"]}]},
+           {"id": 3, "parent": 1, "prefab": "prefabs/traffic_car.json"}]})"}},
+       "assets/prefabs/spare.json: Spawner: DynamicObstacleSpawner._tweenPath.loops: endless "
+       "path loops"},
+      {"traffic car whose speed reaches 0",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Lane"}, {"id": 2, "parent": 1,
+             "prefab": "prefabs/traffic_car.json",
+             "overrides": [{"$target": 5, "_speed": {"minValue": 0, "maxValue": 8}}]}]})"}},
+       "assets/prefabs/spare.json: Lane/Traffic Car: DynamicObstacle._speed.MinValue: must be "
+       "above 0"},
+      {"traffic light without a red time",
+       {{"prefabs/spare.json",
+         R"({"objects": [{"id": 1, "name": "Light", "components": [{"$type":
+             "SetTrafficLight", "durationGreen": 4}]}]})"}},
+       "assets/prefabs/spare.json: Light: SetTrafficLight.durationRed: must be above 0"},
       {"remark key with no string",
        {{"prefabs/spare.json",
          R"({"objects": [{"id": 1, "name": "Truck", "components": [{"$type":
