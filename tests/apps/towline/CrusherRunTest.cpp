@@ -2,7 +2,6 @@
 // car of 100 and a car of 250 until each is hooked, hold to the crusher,
 // lift on arrival, then hold while the press crushes the cars nearest
 // first; and a truck that arrives with nothing to crush.
-#include <fstream>
 #include <string>
 
 #include "tests/apps/BinaryRun.h"
@@ -29,10 +28,7 @@ Records RunCrusher(const char* tag, const char* script, int& status, std::string
   status = run.Run("--headless --scene crusher --script " + (run.dir / "script.json").string() +
                    " --trace " + trace);
   errors = run.Read("err.txt");
-  Records all;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
-  return all;
+  return testing::ReadTrace(trace);
 }
 
 class CrusherRunTest : public ::testing::Test {

@@ -5,7 +5,6 @@
 // quit makes the second run's offer ask for a video first; with the video
 // skipped the third run's offer stays open. A fourth run, on a fresh folder,
 // declines the offer and drives on through the stop.
-#include <fstream>
 #include <string>
 
 #include "tests/apps/BinaryRun.h"
@@ -50,10 +49,7 @@ class PassengerRunTest : public ::testing::Test {
       runs[i].status = run.Run(std::string("--headless --scene passengers --ads ") + ads[i] +
                                " --data-dir " + data + " --script " + script + " --trace " + trace);
       runs[i].errors = run.Read("err.txt");
-      std::ifstream in(trace);
-      for (std::string line; std::getline(in, line);) {
-        runs[i].all.push_back(nlohmann::json::parse(line));
-      }
+      runs[i].all = testing::ReadTrace(trace);
     }
   }
   static void TearDownTestSuite() {

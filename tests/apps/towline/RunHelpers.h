@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ inline int DriveSceneIndex() {
   engine::Context probe;
   probe.log().SetStderr(false);
   return probe.Get<engine::SceneManager>().SceneIndexOf("drive");
+}
+
+// Every record of a trace file, in order.
+inline Records ReadTrace(const std::string& path) {
+  Records all;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
+  return all;
 }
 
 // The records of events named `ev`.
