@@ -1,6 +1,7 @@
 #include "apps/play/GameRun.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -340,7 +341,22 @@ void GameRun::Deliver(const ScriptStep& step) {
     case ScriptAction::Quit:
       quitAsked_ = true;
       break;
+    case ScriptAction::Kill:
+      Kill();
+      break;
   }
+}
+
+// The process dies as a killed game does: nothing is saved or flushed. Only
+// the trace written so far is pushed out first, so the run can be read.
+void GameRun::Kill() {
+  RunEvents::Report(*context_, "kill");
+  EmitWaiting();
+  trace_.Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::raise(SIGKILL);
+  std::_Exit(137);  // not reached: SIGKILL cannot be caught
 }
 
 std::string GameRun::StopReason() const {

@@ -20,6 +20,8 @@
 //   reported between frames (a script step, a pause raised by the host, the
 //   first scene's load) belongs to the frame after it. docs/trace.md lists
 //   them.
+// - A script's "kill" step ends the process with SIGKILL after writing
+//   "kill" and flushing the trace: nothing is saved, no quit is raised.
 // - It ends after `--frames` frames or `--seconds` seconds of game time
 //   (the first reached), at a script's "quit" step, one second after the
 //   script's last step and last applied touch when neither limit is given,
@@ -118,6 +120,7 @@ class GameRun {
   void TraceTouch(const engine::Touch& touch);
   bool PickScene(std::string& error);
   void Deliver(const ScriptStep& step);
+  [[noreturn]] void Kill();
   std::string StopReason() const;
   std::size_t PendingInput() const;
   bool LastFrameAhead() const;

@@ -24,6 +24,7 @@ const std::map<std::string, ScriptAction>& ActionNames() {
       {"offline", ScriptAction::Offline},
       {"online", ScriptAction::Online},
       {"quit", ScriptAction::Quit},
+      {"kill", ScriptAction::Kill},
   };
   return names;
 }

@@ -1,10 +1,12 @@
 // Input scripts for headless runs: a JSON array of steps
 //   {"t": seconds, "do": "down" | "up" | "tap" | "pause" | "resume" |
-//    "focus_lost" | "focus_gained" | "offline" | "online" | "quit",
+//    "focus_lost" | "focus_gained" | "offline" | "online" | "quit" | "kill",
 //    "x": px, "y": px, "finger": n}
 // with x, y in screen pixels (default the centre of the screen) and finger 0
 // by default. A "tap" is a down and an up one frame apart; "offline" and
-// "online" switch the run's connection from then on. Every step has its
+// "online" switch the run's connection from then on; "kill" ends the process
+// at once with SIGKILL, saving nothing (the trace written so far is kept), as
+// a player's device may kill the game. Every step has its
 // "t", at most kMaxScriptSeconds (so a script without a run limit ends), and
 // steps come in time order (equal times keep file order); they are replayed
 // when the run's clock reaches them.
@@ -29,7 +31,8 @@ enum class ScriptAction {
   FocusGained,
   Offline,
   Online,
-  Quit
+  Quit,
+  Kill
 };
 
 struct ScriptStep {

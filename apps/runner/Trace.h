@@ -21,6 +21,8 @@ class Trace {
 
   void Write(std::int64_t frame, double t, const std::string& ev,
              const nlohmann::json& fields = nlohmann::json::object());
+  // Pushes the lines written so far to the file.
+  void Flush() { out_.Flush(); }
   // Whether a write has failed so far.
   bool Failed() const { return out_.Failed(); }
   // Flushes and closes; false with the first failure's reason.

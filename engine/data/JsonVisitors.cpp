@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/SceneManager.h"
 
 namespace engine {
 
@@ -102,6 +104,19 @@ bool ReadBool(const ReadState& s, const Json& j) {
 const std::string& ReadString(const ReadState& s, const Json& j) {
   if (!j.is_string()) s.Fail("expected a string");
   return j.get_ref<const std::string&>();
+}
+
+int ReadSceneIndex(const ReadState& s, const Json& j) {
+  if (!j.is_string()) {
+    if (!j.is_number_integer()) s.Fail("expected a scene's name or a build-list index");
+    return static_cast<int>(
+        ReadInteger(s, j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
+  if (s.assets == nullptr) s.Fail("scene names need an asset registry");
+  const std::string& name = j.get_ref<const std::string&>();
+  const int index = s.assets->context().Get<SceneManager>().SceneIndexOf(name);
+  if (index < 0) s.Fail("no scene named '" + name + "' in the build list");
+  return index;
 }
 
 void ReadFloats(const ReadState& s, const Json& j, float* out, std::size_t min, std::size_t max) {

@@ -10,6 +10,8 @@
 //  - bool: true/false; integers: JSON integers in the type's range; float and
 //    double: any number;
 //  - enums: a name from EnumNames<E> or an integer;
+//  - SceneIndex: a build-list index, or a scene's name looked up in the
+//    build list (an unknown name is an error);
 //  - Vector2/3/4: [x, y(, z(, w))]; Quaternion: [x, y, z] Euler degrees;
 //    Color: [r, g, b(, a)] or "#RRGGBB(AA)";
 //  - std::vector: a list; records: an object of their fields;
@@ -43,6 +45,7 @@
 #include "engine/core/Operations.h"
 #include "engine/data/RefTable.h"
 #include "engine/data/Reflection.h"
+#include "engine/data/SceneIndex.h"
 
 namespace engine {
 
@@ -94,6 +97,7 @@ float ReadFloat(const ReadState& s, const Json& j);
 bool ReadBool(const ReadState& s, const Json& j);
 const std::string& ReadString(const ReadState& s, const Json& j);
 void ReadFloats(const ReadState& s, const Json& j, float* out, std::size_t min, std::size_t max);
+int ReadSceneIndex(const ReadState& s, const Json& j);
 Color ReadColor(const ReadState& s, const Json& j);
 Quaternion ReadEuler(const ReadState& s, const Json& j);
 // A reference: null clears it, anything else queues a fixup.
@@ -221,6 +225,8 @@ void detail::ReadValue(ReadState& s, const Json& j, T& out) {
     out = ReadEuler(s, j);
   } else if constexpr (std::is_same_v<T, Color>) {
     out = ReadColor(s, j);
+  } else if constexpr (std::is_same_v<T, SceneIndex>) {
+    out.value = ReadSceneIndex(s, j);
   } else if constexpr (std::is_same_v<T, EventList>) {
     ReadEventList(s, j, out);
   } else if constexpr (kIsRef<T>) {
@@ -350,6 +356,8 @@ Json detail::WriteValue(const WriteState* s, T& v) {
     return WriteEuler(v);
   } else if constexpr (std::is_same_v<T, Color>) {
     return WriteColor(v);
+  } else if constexpr (std::is_same_v<T, SceneIndex>) {
+    return Json(v.value);
   } else if constexpr (std::is_same_v<T, EventList>) {
     return WriteEventList(s, v);
   } else if constexpr (kIsRef<T>) {

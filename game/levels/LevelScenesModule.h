@@ -13,6 +13,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/SceneIndex.h"
 #include "game/foundation/GameSettings.h"
 
 namespace towline {
@@ -46,7 +47,7 @@ bool UsesAlternativeTemplate(LevelSequence sequence, const LevelOverride& overri
                              int indexForGameSettings);
 
 struct LevelScene {
-  int ScenesNumber = 0;  // build index
+  engine::SceneIndex ScenesNumber;  // build index, or a scene name in data
 
   template <class V>
   void Visit(V& v) {
@@ -95,6 +96,8 @@ class LevelScenesModule {
 
 // The one component of a level scene: its main level template and its
 // alternative (the short version, or the bonus level at a bonus position).
+// When it is created it hands the game controller the template that the
+// current sequence position asks for.
 class SceneWithLevels : public engine::Behaviour {
  public:
   using Behaviour::Behaviour;

@@ -21,6 +21,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/data/SceneIndex.h"
 #include "engine/data/SceneManager.h"
 #include "game/foundation/ProgressbarModule.h"
 
@@ -42,7 +43,7 @@ class SceneSwitch : public engine::Behaviour {
   ProgressbarModule _progressbarModule;
   float _approximateLoadingTime = 1.0f;
   bool isAsync = false;
-  int gameSceneIndex = 0;
+  engine::SceneIndex gameSceneIndex;  // an index or, in data, a scene name
 
   // The background load under way or done; null before it starts.
   const engine::SceneLoadOperation* Operation() const { return _operation.get(); }

@@ -29,14 +29,15 @@ TEST(InputScriptTest, DefaultsAndOrder) {
   EXPECT_EQ(steps[2].action, ScriptAction::Quit);
 }
 
-TEST(InputScriptTest, ConnectionStepsKeepTheirPlace) {
+TEST(InputScriptTest, ConnectionAndKillStepsKeepTheirPlace) {
   const auto steps = Parse(R"([{"t": 0, "do": "offline"}, {"t": 1, "do": "tap"},
-                                {"t": 2, "do": "online"}])");
-  ASSERT_EQ(steps.size(), 3u);
+                                {"t": 2, "do": "online"}, {"t": 3, "do": "kill"}])");
+  ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].action, ScriptAction::Offline);
   EXPECT_EQ(steps[1].action, ScriptAction::Tap);
   EXPECT_EQ(steps[2].action, ScriptAction::Online);
   EXPECT_EQ(steps[2].t, 2.0);
+  EXPECT_EQ(steps[3].action, ScriptAction::Kill);
 }
 
 struct BadScript {

@@ -51,6 +51,7 @@ TEST_F(ReflectionTest, EveryFieldKindRoundTrips) {
   e.nickname = "nick";
   e.rank.reset();
   e.mode = Mode::Fast;
+  e.scene = 3;
   e.flags = static_cast<Flags>(5);
   e.v2 = {1.5f, -2.0f};
   e.v3 = {3.0f, 4.25f, -5.0f};
@@ -153,6 +154,20 @@ TEST_F(ReflectionTest, EnumsReadByNameOrNumberAndWriteNamesWhenKnown) {
   const Json w = WriteScene(roots);
   EXPECT_EQ(w["objects"][0]["components"][0]["mode"], "Slow");
   EXPECT_EQ(w["objects"][0]["components"][0]["flags"], 6);
+}
+
+TEST_F(ReflectionTest, SceneIndicesReadByNameOrIndexAndWriteIndices) {
+  std::string error;
+  const auto roots = Build(R"({"objects": [{"components": [
+      {"$type": "Everything", "scene": "second"},
+      {"$type": "Everything", "scene": 3}]}]})",
+                           &error);
+  ASSERT_EQ(error, "");
+  const auto all = roots[0]->GetComponents<Everything>();
+  EXPECT_EQ(all[0]->scene.value, 1);  // its place in the build list
+  EXPECT_EQ(all[1]->scene.value, 3);
+  const Json w = WriteScene(roots);
+  EXPECT_EQ(w["objects"][0]["components"][0]["scene"], 1);
 }
 
 TEST_F(ReflectionTest, TextThatIsNotJsonFailsTheStreamedLoad) {
@@ -261,6 +276,10 @@ const std::vector<ErrorCase> kErrors = {
     {"EnumName", Scene("\"mode\": \"Medium\""),
      "test.json: objects[0].components[0].mode: unknown name 'Medium' (expected one of: Off, "
      "Slow, Fast)"},
+    {"SceneName", Scene("\"scene\": \"third\""),
+     "test.json: objects[0].components[0].scene: no scene named 'third' in the build list"},
+    {"SceneValue", Scene("\"scene\": 1.5"),
+     "test.json: objects[0].components[0].scene: expected a scene's name or a build-list index"},
     {"UnnamedEnum", Scene("\"flags\": \"A\""),
      "test.json: objects[0].components[0].flags: expected an integer"},
     {"Vector", Scene("\"v3\": [1, 2]"),

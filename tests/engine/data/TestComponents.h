@@ -82,6 +82,7 @@ class Everything : public Behaviour {
   std::optional<std::string> nickname;
   std::optional<int> rank{4};
   Mode mode = Mode::Off;
+  SceneIndex scene;
   Flags flags = Flags::None;
   Vector2 v2{0.0f};
   Vector3 v3{0.0f};
@@ -115,6 +116,7 @@ class Everything : public Behaviour {
     v.Field("nickname", nickname);
     v.Field("rank", rank);
     v.Field("mode", mode);
+    v.Field("scene", scene);
     v.Field("flags", flags);
     v.Field("v2", v2);
     v.Field("v3", v3);
