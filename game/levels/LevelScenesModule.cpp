@@ -1,5 +1,8 @@
 #include "game/levels/LevelScenesModule.h"
 
+#include "game/levels/BaseLevel.h"
+#include "game/levels/GameController.h"
+
 namespace towline {
 namespace {
 
@@ -101,6 +104,26 @@ engine::GameObject* SceneWithLevels::GetLevelPrefab(LevelSequence sequence,
     return shortLevelPrefab.Get();
   }
   return levelPrefab.Get();
+}
+
+void SceneWithLevels::Awake() {
+  GameController* controller = GameController::s_Instance(Ctx());
+  if (controller == nullptr) {
+    Ctx().log().Warning("SceneWithLevels: no game controller takes the level of " +
+                        gameObject().name());
+    return;
+  }
+  const engine::GameObject* main = levelPrefab.Get();
+  const BaseLevel* mainLevel = main != nullptr ? main->GetComponent<BaseLevel>() : nullptr;
+  const int indexForGameSettings = mainLevel != nullptr ? mainLevel->IndexForGameSettings : 0;
+  engine::GameObject* chosen = GetLevelPrefab(CurrentLevelSequence(Ctx()),
+                                              controller->CurrentOverride(), indexForGameSettings);
+  BaseLevel* level = chosen != nullptr ? chosen->GetComponent<BaseLevel>() : nullptr;
+  if (level == nullptr) {
+    Ctx().log().Error("SceneWithLevels: " + gameObject().name() + " holds no level template");
+    return;
+  }
+  controller->SetLevelPrefab(level);
 }
 
 }  // namespace towline

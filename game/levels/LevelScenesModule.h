@@ -109,6 +109,8 @@ class SceneWithLevels : public engine::Behaviour {
   engine::GameObject* GetLevelPrefab(LevelSequence sequence, const LevelOverride& override,
                                      int indexForGameSettings) const;
 
+  void Awake() override;
+
   template <class V>
   void Visit(V& v) {
     Behaviour::Visit(v);

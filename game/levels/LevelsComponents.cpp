@@ -11,6 +11,7 @@
 #include "game/levels/BaseTrigger.h"
 #include "game/levels/CustomEditorTrigger.h"
 #include "game/levels/DynamicObstacle.h"
+#include "game/levels/GameController.h"
 #include "game/levels/GameThemeController.h"
 #include "game/levels/GiftBox.h"
 #include "game/levels/LevelScenesModule.h"
@@ -50,6 +51,8 @@ float NumberOf(const Arg& a) {
 }
 
 void RegisterOperations(engine::Operations& ops) {
+  ops.Register<CheatsWindow>("EnableCheats",
+                             [](CheatsWindow& c, const Arg& a) { c.EnableCheats(FlagOf(a)); });
   ops.Register<Obstacle>("Hit", [](Obstacle& o, const Arg&) { o.Hit(); });
   ops.Register<Barrier>("Open", [](Barrier& b, const Arg& a) { b.Open(FlagOf(a)); });
   ops.Register<Gate>("SetActive", [](Gate& g, const Arg& a) { g.SetActive(FlagOf(a)); });
@@ -154,6 +157,8 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<MainCameraController>("MainCameraController");
   registry.Register<CameraAxisMove>("CameraAxisMove");
   registry.Register<MakeScreenshots>("MakeScreenshots");
+  registry.Register<GameController>("GameController");
+  registry.Register<CheatsWindow>("CheatsWindow");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }
