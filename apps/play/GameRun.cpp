@@ -21,6 +21,7 @@
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/Platform.h"
+#include "engine/services/RemoteSettings.h"
 #include "engine/services/ServiceOptions.h"
 #include "engine/services/Store.h"
 #include "engine/window/InterfaceLayer.h"
@@ -199,6 +200,8 @@ bool GameRun::Prepare(bool window, std::string& error) {
   // The services hold the settings document and the strings before any
   // scene object is made.
   if (!InstallGameData(ctx, error)) return false;
+  // A remote document due at start is the one the first scene's objects read.
+  ctx.Get<engine::RemoteSettings>().ApplyDue();
 
   auto& scenes = ctx.Get<engine::SceneManager>();
   if (!PickScene(error)) return false;

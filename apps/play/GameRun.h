@@ -30,6 +30,8 @@
 //   it with an error.
 // - With `--clock TIME` the context's wall clock reads TIME plus the game
 //   seconds run (unscaled), so stored points in time follow the run.
+// - A remote settings document given without a delay is in place before the
+//   first scene loads, so its objects read it when they are created.
 // - The first scene: `--scene` by index or name, else the boot scene, the
 //   game scene or the drive scene, the first that is in the build list. An
 //   empty (null) slot of the list is an error ("is not built yet").

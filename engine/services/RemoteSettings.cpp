@@ -181,7 +181,9 @@ void RemoteSettings::ScheduleRemoteFile(std::string path, double delaySeconds) {
   dueTime_ = context_.time().unscaledTime() + (delaySeconds > 0.0 ? delaySeconds : 0.0);
 }
 
-void RemoteSettings::Step() {
+void RemoteSettings::Step() { ApplyDue(); }
+
+void RemoteSettings::ApplyDue() {
   if (!scheduled_ || context_.time().unscaledTime() + 1e-9 < dueTime_) {
     return;
   }

@@ -192,6 +192,10 @@ class RemoteSettings : public Service {
   bool ApplyRemote(std::string_view jsonText, std::string_view source = "remote settings");
   // Reads `path` once `delaySeconds` of real time have passed.
   void ScheduleRemoteFile(std::string path, double delaySeconds = 0.0);
+  // Reads the scheduled file now when it is due (the frame loop does so at
+  // each frame); a host calls it before its first scene so a document due at
+  // start is in place before any scene object is made.
+  void ApplyDue();
   bool RemotePending() const { return scheduled_ || !waitingText_.empty(); }
 
   // Raised after every replacement of the document.
