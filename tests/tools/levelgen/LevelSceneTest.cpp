@@ -45,8 +45,19 @@ class LevelSceneTest : public engine::testing::EngineFixture {
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(root / "levels-src");
     std::ofstream(root / "levels-src/one.json") << kSource;
-    std::ofstream(root / "build.json") << R"({"scenes": [null, null, "levels/one.json"]})";
-    // The one level of the list, played by the one position of the sequence.
+    // The one level of the list, in the first level slot; the other scenes
+    // keep their entries, so scenes that name others by name still find them.
+    Json list;
+    std::ifstream(root / "build.json") >> list;
+    Json scenes = Json::array();
+    for (const Json& entry : list["scenes"]) {
+      if (entry.is_string() && entry.get<std::string>().starts_with("levels/")) continue;
+      scenes.push_back(entry);
+    }
+    scenes.insert(scenes.begin() + 2, "levels/one.json");
+    list["scenes"] = scenes;
+    std::ofstream(root / "build.json") << list.dump();
+    // Played by the one position of the sequence.
     Json settings = Json::parse(std::ifstream(root / "settings/game.json"));
     Json& gameplay = settings["gameplaySettings"];
     gameplay["levelSubsequence"] = Json::array({gameplay["levelSubsequence"][0]});
