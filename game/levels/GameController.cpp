@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/foundation/AnalyticsEvents.h"
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/RunEvents.h"
@@ -34,6 +35,17 @@ engine::Text* FirstText(engine::GameObject& object) {
   return nullptr;
 }
 
+// The engine has no layout group: the buttons go in rows of five from the
+// template's place, each its own size apart.
+void PlaceInGrid(engine::GameObject& button, int slot) {
+  constexpr int kColumns = 5;
+  auto* rect = button.GetComponent<engine::RectTransform>();
+  if (rect == nullptr) return;
+  const engine::Vector2 size = rect->sizeDelta;
+  rect->anchoredPosition += engine::Vector2(size.x * static_cast<float>(slot % kColumns),
+                                            -size.y * static_cast<float>(slot / kColumns));
+}
+
 }  // namespace
 
 // ---- cheat window ----
@@ -54,6 +66,7 @@ void CheatsWindow::SpawnButtons(const std::vector<int>& indices, ClickHandler on
   for (const int index : indices) {
     engine::GameObject* made = engine::Instantiate(*prefab, ButtonsContainer.Get());
     if (made == nullptr) continue;
+    PlaceInGrid(*made, static_cast<int>(SpawnedButtons.size()));
     if (engine::Text* text = FirstText(*made)) text->text = std::to_string(index + 1);
     if (auto* button = made->GetComponent<engine::Button>()) {
       button->onClick.AddListener(*this, [onClick, index] { onClick(index); });
@@ -361,22 +374,22 @@ engine::Routine GameController::GetLevelPrefabRoutine(int levelIndex, bool& hand
   if (pick->load) {
     _currentScene = pick->entry;
     _currentLevelPrefab.Reset();
-    std::shared_ptr<engine::SceneLoadOperation> op = scenes.LoadSceneAsync(pick->scenesNumber);
-    if (op == nullptr) {
+    _sceneLoad = scenes.LoadSceneAsync(pick->scenesNumber);
+    if (_sceneLoad == nullptr) {
       _currentScene.reset();
       Ctx().log().Error("GameController: level scene " + std::to_string(pick->scenesNumber) +
                         " is not in the build list");
       co_return;
     }
-    co_await engine::WaitUntil([this, op] { return _currentLevelPrefab || op->isDone(); });
-    if (op->failed()) {
+    co_await engine::WaitUntil([this] { return _currentLevelPrefab || _sceneLoad->isDone(); });
+    if (_sceneLoad->failed()) {
       _currentScene.reset();
       Ctx().log().Error("GameController: level scene " + std::to_string(pick->scenesNumber) +
                         " did not load");
       co_return;
     }
     // The scene's objects are all created once its load is done.
-    co_await engine::WaitUntil([op] { return op->isDone(); });
+    co_await engine::WaitUntil([this] { return _sceneLoad->isDone(); });
   }
   if (!_currentLevelPrefab) {
     Ctx().log().Error("GameController: level scene " + std::to_string(pick->scenesNumber) +

@@ -39,6 +39,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/data/SceneManager.h"
 #include "engine/ui/Graphic.h"
 #include "game/interface/CanvasController.h"
 #include "game/interface/OfflineProfit.h"
@@ -201,6 +202,8 @@ class GameController : public engine::Behaviour, public LevelFlow {
   std::optional<int> _currentScene;
   LevelOverride _override;
   engine::RoutineHandle _loadRoutine;
+  // The level scene's load, kept here rather than in the routine's frame.
+  std::shared_ptr<engine::SceneLoadOperation> _sceneLoad;
   // The level spawned last has ended (its end was handled).
   bool _levelEnded = true;
 };

@@ -7,6 +7,7 @@
 #include "engine/data/AssetRegistry.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/services/RemoteSettings.h"
+#include "engine/ui/Button.h"
 #include "game/levels/GameController.h"
 #include "tests/support/SceneTest.h"
 
@@ -185,6 +186,27 @@ TEST_F(GameControllerTest, PauseAndFocusLossSaveOnceEach) {
   EXPECT_EQ(Saves("focus"), 1u);
   EXPECT_EQ(events.Count("save"), 2u);
   EXPECT_TRUE(Store().HasKey(OfflineProfit::kLastGameDateKey));
+}
+
+TEST_F(GameControllerTest, TheLevelSelectLoadsTheClickedSceneOnceNoLoadRuns) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NE(controller->Cheats.Get(), nullptr);
+  const CheatsWindow& cheats = *controller->Cheats;
+  ASSERT_EQ(cheats.SpawnedButtons.size(), 10u);
+  engine::GameObject* sixth = cheats.SpawnedButtons[5].Get();
+  ASSERT_NE(sixth, nullptr);
+  EXPECT_EQ(sixth->GetComponentInChildren<engine::Text>(true)->text, "6");
+  EXPECT_TRUE(cheats.CheatWindowOpenBtn->activeSelf());  // a development build
+  sixth->GetComponent<engine::Button>()->Press();        // while the first load runs: ignored
+  ASSERT_NO_FATAL_FAILURE(UntilSpawned());
+  EXPECT_EQ(LoadedCounters(), (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(cheats.LevelIndexText->text, "1");
+  sixth->GetComponent<engine::Button>()->Press();
+  ASSERT_NO_FATAL_FAILURE(UntilSpawned());
+  EXPECT_EQ(LoadedCounters(), (std::vector<std::int64_t>{0, 5}));
+  EXPECT_EQ(controller->CurrentLevelIndex(), 5);
+  EXPECT_EQ(cheats.LevelIndexText->text, "6");
+  EXPECT_FALSE(Store().HasKey(GameController::kLevelKey));  // stored only after a win
 }
 
 }  // namespace
