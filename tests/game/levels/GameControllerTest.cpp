@@ -156,6 +156,9 @@ TEST_F(GameControllerTest, AWinAdvancesAndFlushesOnceALossReplays) {
   ASSERT_NO_FATAL_FAILURE(UntilSpawned());
   int ended = 0;
   controller->OnEndLevel.Add([&ended] { ++ended; });
+  std::vector<std::pair<int, bool>> loaded;
+  controller->OnLoadLevel.Add(
+      [&loaded](int index, bool counter) { loaded.emplace_back(index, counter); });
   controller->NextLevel(false, 0);
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(Store().HasKey(GameController::kLevelKey));
@@ -169,6 +172,8 @@ TEST_F(GameControllerTest, AWinAdvancesAndFlushesOnceALossReplays) {
   EXPECT_EQ(Saves("level"), 1u);
   ASSERT_NO_FATAL_FAILURE(UntilSpawned());
   EXPECT_EQ(LoadedCounters(), (std::vector<std::int64_t>{0, 0, 1}));
+  // The level's own settings index, and never the stack counter's switch.
+  EXPECT_EQ(loaded, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}}));
   const auto analytics = events.Named("analytics");
   std::size_t levelEnds = 0;
   for (const auto& e : analytics) levelEnds += e.Text("event") == "level_end" ? 1 : 0;
