@@ -92,3 +92,9 @@ function(towline_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   towline_warnings(${name})
 endfunction()
+
+# What the window tests (on an X server of their own) run under in the
+# sanitize preset: the GL driver stays loaded with its worker threads to the
+# end, and the leak checker's stop-the-world at exit now and then crashes on
+# them; the headless suite checks for leaks, the window runs the rest.
+set(TOWLINE_XVFB_ASAN "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
