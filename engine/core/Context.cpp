@@ -24,6 +24,8 @@ constexpr std::uint32_t kListFlag[kListCount] = {
 // Per-frame lists take a component once it has started; the application
 // callbacks reach every enabled one.
 constexpr bool kNeedsStart[kListCount] = {true, true, true, true, false, false, false};
+// How far ahead the end-of-frame destruction fetches the objects it frees.
+constexpr std::size_t kDestroyAhead = 8;
 }  // namespace
 
 // [SECTION] Setup, running scopes, creation batches and phase hooks
@@ -325,11 +327,11 @@ void Context::RaiseApplicationQuit() {
 // [SECTION] Objects: creation, lookups and activation
 
 GameObject& Context::CreateObject(std::string name, Transform* parent) {
-  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  std::unique_ptr<GameObject> owned(new (objectBlocks_) GameObject(*this, std::move(name)));
   GameObject& go = *owned;
   go.registrySlot_ = objects_.size();
   objects_.push_back(std::move(owned));
-  auto transform = std::make_unique<Transform>(go);
+  std::unique_ptr<Transform> transform(new (transformBlocks_) Transform(go));
   go.transform_ = transform.get();
   go.components_.push_back(std::move(transform));
   go.transform_->awoken_ = true;
@@ -614,7 +616,7 @@ void Context::Destroy(GameObject& o) {
   // Leaves lookups now; keeps its parent pointer so its world pose still
   // reads right until the free.
   DetachFromParent(o);
-  destroyObjects_.emplace_back(&o);
+  destroyObjects_.push_back({&o, o.Anchor()});
 }
 
 void Context::Destroy(Component& c) {
@@ -722,13 +724,18 @@ void Context::ProcessDestroyQueue() {
     }
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
-    for (const auto& ref : objects) {
-      GameObject* o = ref.Get();
-      if (o == nullptr) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      // A long queue walks memory far apart: fetch ahead what comes next.
+      if (i + kDestroyAhead < objects.size()) {
+        __builtin_prefetch(objects[i + kDestroyAhead].anchor.get());
+        __builtin_prefetch(objects[i + kDestroyAhead].object);
+      }
+      if (objects[i].anchor->object == nullptr) {
         continue;
       }
-      FinalizeObject(*o);
-      FreeObject(*o);
+      GameObject& o = *objects[i].object;
+      FinalizeObject(o);
+      FreeObject(o);
     }
   }
 }

@@ -247,6 +247,9 @@ class Context {
   Layers layers_;
   std::unique_ptr<RoutineScheduler> routines_;
 
+  // Declared before the objects, so it outlives them.
+  BlockPool objectBlocks_{PooledBlockSize(sizeof(GameObject))};
+  BlockPool transformBlocks_{PooledBlockSize(sizeof(Transform))};
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Roots in order; a removed root leaves a hole (null) until the holes are
   // half the list, so removals cost amortised constant time.
@@ -254,7 +257,13 @@ class Context {
   std::size_t rootHoles_ = 0;
   std::array<CallList, 7> lists_;
   std::vector<Ref<Component>> pendingStarts_;
-  std::vector<Ref<GameObject>> destroyObjects_;
+  // Objects destroyed this frame; the anchor tells whether one was freed
+  // before the end of the frame (DestroyImmediate, or with its parent).
+  struct Doomed {
+    GameObject* object;
+    std::shared_ptr<detail::Anchor> anchor;
+  };
+  std::vector<Doomed> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   std::uint64_t instanceIds_ = 0;
   int batchDepth_ = 0;

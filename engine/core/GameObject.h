@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -154,6 +155,13 @@ class GameObject : public Object {
  public:
   GameObject(Context& context, std::string name);
   ~GameObject() override;
+
+  // Objects live in their context's pool (see BlockPool.h).
+  static void* operator new(std::size_t size, BlockPool& pool) {
+    return PooledAllocate(pool, size);
+  }
+  static void operator delete(void* object, BlockPool&) { PooledFree(object); }
+  static void operator delete(void* object) { PooledFree(object); }
 
   // Makes an active object at the root (or under `parent`, keeping local pose
   // at identity). Owned by the context.

@@ -1,12 +1,15 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Context.h"
 
 namespace engine {
 
+// Anchors outlive their objects and contexts alike (a handle may be held
+// anywhere), so they come from the process-wide pool.
 Object::Object(Context& context)
     : context_(&context),
-      anchor_(std::make_shared<detail::Anchor>()),
+      anchor_(std::allocate_shared<detail::Anchor>(ProcessPoolAllocator<detail::Anchor>())),
       id_(context.NextInstanceId()) {
   anchor_->object = this;
 }

@@ -34,20 +34,26 @@ class Object {
   std::uint64_t GetInstanceID() const { return id_; }
 
   // Destroy has been called (the object may not be freed yet).
-  bool IsDestroyed() const { return anchor_->destroyed; }
+  bool IsDestroyed() const { return destroyed_; }
   // Alive and not marked for destruction.
-  bool IsAlive() const { return !anchor_->destroyed; }
+  bool IsAlive() const { return !destroyed_; }
 
   const std::shared_ptr<detail::Anchor>& Anchor() const { return anchor_; }
 
  protected:
-  void MarkDestroyed() { anchor_->destroyed = true; }
+  void MarkDestroyed() {
+    destroyed_ = true;
+    anchor_->destroyed = true;
+  }
 
  private:
   friend class Context;
   Context* context_;
   std::shared_ptr<detail::Anchor> anchor_;
   std::uint64_t id_;
+  // The anchor's flag, mirrored here so the object's own checks read the
+  // object and not its anchor.
+  bool destroyed_ = false;
 };
 
 // A weak handle. Empty when default-made or once its target is freed.

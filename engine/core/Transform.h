@@ -38,6 +38,13 @@ class Transform final : public Component {
  public:
   using Component::Component;
 
+  // Transforms live in their context's pool (see BlockPool.h).
+  static void* operator new(std::size_t size, BlockPool& pool) {
+    return PooledAllocate(pool, size);
+  }
+  static void operator delete(void* object, BlockPool&) { PooledFree(object); }
+  static void operator delete(void* object) { PooledFree(object); }
+
   Transform* parent() const { return parent_; }
   // Reparents; `worldPositionStays` keeps the world pose (default), otherwise
   // the local pose is kept. A null parent moves the object to the root.
@@ -144,6 +151,10 @@ class Transform final : public Component {
   mutable std::vector<Transform*> children_;
   mutable std::size_t childHoles_ = 0;
   std::ptrdiff_t siblingSlot_ = -1;  // place in the parent's list; -1 when not in one
+  // The flags sit with the hierarchy links, which destruction reads too.
+  mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
+  bool uncached_ = false;
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f};
@@ -151,9 +162,6 @@ class Transform final : public Component {
   mutable Matrix4 inverse_{1.0f};
   TransformWatcher* watcher_ = nullptr;
   std::uint32_t watchKey_ = 0;
-  mutable bool dirty_ = true;
-  mutable bool inverseDirty_ = true;
-  bool uncached_ = false;
 };
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
