@@ -1,6 +1,7 @@
 #include "engine/core/BlockPool.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "engine/core/Invariant.h"
@@ -25,7 +26,7 @@ constexpr bool kPooled = true;
 }  // namespace
 
 BlockPool::BlockPool(std::size_t size)
-    : blockSize_((std::max(size, sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign) {}
+    : blockSize_((std::max<std::size_t>(size, 1) + kAlign - 1) / kAlign * kAlign) {}
 
 BlockPool::~BlockPool() { Invariant(live_ == 0, "a pool outlives every block taken from it"); }
 
@@ -46,9 +47,14 @@ void* BlockPool::Allocate() {
   if (!kPooled) {
     return ::operator new(blockSize_);
   }
-  if (free_ != nullptr) {
-    FreeBlock* block = free_;
-    free_ = block->next;
+  if (!free_.empty()) {
+    if (unsorted_ * 2 >= free_.size()) {
+      std::sort(free_.begin(), free_.end(), std::greater<>());
+      unsorted_ = 0;
+    }
+    void* block = free_.back();
+    free_.pop_back();
+    if (unsorted_ > 0) --unsorted_;
     return block;
   }
   if (bump_ == end_) {
@@ -66,9 +72,8 @@ void BlockPool::Free(void* block) {
     ::operator delete(block);
     return;
   }
-  auto* f = static_cast<FreeBlock*>(block);
-  f->next = free_;
-  free_ = f;
+  free_.push_back(block);
+  ++unsorted_;
 }
 
 void* PooledAllocate(BlockPool& pool, std::size_t size) {

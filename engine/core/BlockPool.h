@@ -1,9 +1,11 @@
-// Storage for many objects of one size: blocks carved from large chunks and
-// reused last-freed first, so a free costs a push and objects made together
-// sit together in memory (a scene's objects are walked in creation order
-// when they are destroyed). The chunks go back when the pool does; every
-// block must have been freed by then. Sanitizer builds hand every block to
-// the system allocator instead, so a use after free is still caught.
+// Storage for many objects of one size: blocks carved from large chunks, so
+// objects made together sit together in memory (a scene's objects are
+// walked in creation order when they are destroyed). Freed blocks are reused
+// lowest address first, so a batch made after a batch freed lies in order
+// again: a free costs a push, and the free blocks are sorted once the ones
+// freed since the last sort are half of them (amortised log n a free). The chunks go back when the
+// pool does; every block must have been freed by then. Sanitizer builds hand every block to the
+// system allocator instead, so a use after free is still caught.
 //
 // A class serves its instances from a pool through its own operator new and
 // delete: `PooledAllocate` writes the pool in a header before the object so
@@ -30,9 +32,6 @@ class BlockPool {
   std::size_t liveBlocks() const { return live_; }
 
  private:
-  struct FreeBlock {
-    FreeBlock* next;
-  };
   struct ChunkDelete {
     void operator()(std::byte* chunk) const;
   };
@@ -40,7 +39,9 @@ class BlockPool {
 
   std::size_t blockSize_;
   std::size_t live_ = 0;
-  FreeBlock* free_ = nullptr;
+  // Free blocks; sorted highest address first up to the last `unsorted_`.
+  std::vector<void*> free_;
+  std::size_t unsorted_ = 0;
   std::byte* bump_ = nullptr;  // unused tail of the newest chunk
   std::byte* end_ = nullptr;
   std::vector<std::unique_ptr<std::byte[], ChunkDelete>> chunks_;
