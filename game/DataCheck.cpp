@@ -551,8 +551,9 @@ class Checker {
                                        "offline_boost",
                                        "lastDiamondTime",
                                        "free_money_click_count"};
-    for (const auto& [path, doc] : documents_) {
-      ForEachComponent(doc, [&](const Json& c, const std::string& at) {
+    for (const auto& entry : documents_) {
+      const std::string& path = entry.first;
+      ForEachComponent(entry.second, [&](const Json& c, const std::string& at) {
         if (const auto it = c.find("_saveKey"); it != c.end() && it->is_string()) {
           storeKeys.insert(it->get<std::string>());
         }
