@@ -3,7 +3,6 @@
 #include "engine/data/ComponentRegistry.h"
 #include "game/testing/CraneStarter.h"
 #include "game/testing/RoadFixture.h"
-#include "game/testing/ScreensFixture.h"
 #include "game/testing/ShopStarter.h"
 #include "game/testing/TruckStarter.h"
 
@@ -12,7 +11,6 @@ namespace towline {
 void RegisterTestingComponents(engine::Context& context) {
   auto& registry = context.Get<engine::ComponentRegistry>();
   registry.Register<RoadFixture>("RoadFixture");
-  registry.Register<ScreensFixture>("ScreensFixture");
   registry.Register<CraneStarter>("CraneStarter");
   registry.Register<TruckStarter>("TruckStarter");
   registry.Register<ShopStarter>("ShopStarter");
