@@ -20,6 +20,7 @@ AnimationState* Animation::FindState(std::string_view name) {
 }
 
 void Animation::SyncStates() {
+  TakeClipsFromData();
   // Clips set straight into the fields (scene data, or code replacing the
   // default clip) get their states here.
   auto add = [this](const ClipRef& c) {
@@ -87,6 +88,7 @@ void Animation::PlayState(AnimationState& state) {
 }
 
 bool Animation::Play() {
+  TakeClipsFromData();
   if (!clip) {
     return false;
   }
@@ -150,6 +152,9 @@ void Animation::Sample(std::string_view name, float time) {
 }
 
 void Animation::TakeClipsFromData() {
+  // Once: code may clear the default clip later.
+  if (dataClipsTaken_) return;
+  dataClipsTaken_ = true;
   if (clipAsset_ && !clip) {
     clip = clipAsset_->clip();
   }

@@ -18,7 +18,8 @@
 //  - With `playAutomatically` the default clip plays each time the player
 //    becomes active and enabled.
 //  - In data "clip" and "clips" name clip assets (see AnimationData.h); they
-//    join `clip` and `clips` when the player is created. Clips set in code
+//    join `clip` and `clips` when the player wakes or is first used, so a
+//    play before its object was ever active finds them. Clips set in code
 //    are not written back to data.
 #pragma once
 
@@ -98,6 +99,7 @@ class Animation : public Behaviour {
   std::vector<AssetRef<AnimationClipAsset>> clipAssets_;
   std::uint64_t generation_ = 0;
   bool fresh_ = false;  // the playing clip has not stepped yet
+  bool dataClipsTaken_ = false;
   std::set<std::string> unheard_;
 };
 

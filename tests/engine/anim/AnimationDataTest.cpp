@@ -69,6 +69,24 @@ TEST_F(AnimationDataTest, PlayerTakesItsClipFromDataAndPlaysIt) {
   EXPECT_EQ(written["objects"][0]["components"][1]["clip"], "anim/door.json");
 }
 
+TEST_F(AnimationDataTest, APlayBeforeTheObjectWasEverActiveFindsTheDataClips) {
+  // The default clip and a listed one, each asked for before the first wake.
+  const auto roots = Build(R"({"objects": [{"id": 1, "name": "shelf", "active": false},
+      {"id": 2, "parent": 1, "name": "door", "components": [
+        {"$type": "Animation", "clip": "anim/door.json", "playAutomatically": false}]},
+      {"id": 3, "parent": 1, "name": "lid", "components": [
+        {"$type": "Animation", "clips": ["anim/door.json"], "playAutomatically": false}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  GameObject* door = &roots[0]->transform().GetChild(0)->gameObject();
+  GameObject* lid = &roots[0]->transform().GetChild(1)->gameObject();
+  EXPECT_TRUE(door->GetComponent<Animation>()->Play());
+  EXPECT_TRUE(lid->GetComponent<Animation>()->Play("door"));
+  roots[0]->SetActive(true);
+  Frames(30);
+  EXPECT_NEAR(door->transform().localPosition().y, 2.0f, 1e-4f);
+  EXPECT_NEAR(lid->transform().localPosition().y, 2.0f, 1e-4f);
+}
+
 TEST_F(AnimationDataTest, AnimatorTakesItsControllerFromData) {
   const auto roots = Build(R"({"objects": [{"id": 1, "name": "light", "components": [
       {"$type": "Animator", "controller": "anim/light.json", "speed": 1}]}]})");

@@ -197,7 +197,7 @@ TEST_F(GameControllerTest, TheLevelSelectLoadsTheClickedSceneOnceNoLoadRuns) {
   ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_NE(controller->Cheats.Get(), nullptr);
   const CheatsWindow& cheats = *controller->Cheats;
-  ASSERT_EQ(cheats.SpawnedButtons.size(), 10u);
+  ASSERT_EQ(cheats.SpawnedButtons.size(), 11u);  // one per level scene, the crusher level last
   engine::GameObject* sixth = cheats.SpawnedButtons[5].Get();
   ASSERT_NE(sixth, nullptr);
   EXPECT_EQ(sixth->GetComponentInChildren<engine::Text>(true)->text, "6");
