@@ -65,7 +65,7 @@ class LevelTest : public testing::CarTestBase {
 
   // Starts the teardown; the tracked objects gone at its start and after
   // each frame, until the level itself is gone (at most `limit` frames).
-  std::vector<int> TearDown(BaseLevel& level, int limit = 100) {
+  std::vector<int> RunTeardown(BaseLevel& level, int limit = 100) {
     engine::Ref<BaseLevel> alive(&level);
     level.StartRoutine(level.DestroyLevelRoutine());
     std::vector<int> counts;
@@ -257,7 +257,7 @@ TEST_F(LevelTest, SceneryGoesLeavesFirstAtMostItsShareOfFramesPerFrame) {
     tracked.clear();
     Level& level = MakeLevel<Level>([&](Level& l) { l.framesToDestroy = c.framesToDestroy; });
     Scenery(level, c.objects);
-    EXPECT_EQ(TearDown(level), c.perFrame);
+    EXPECT_EQ(RunTeardown(level), c.perFrame);
     EXPECT_TRUE(levelGone);
   }
 }
