@@ -3,6 +3,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
   registry.Register<WorldText>("WorldText");
   registry.Register<Button>("Button");
   registry.Register<ScrollRect>("ScrollRect");
+  registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "game/foundation/GameSettings.h"
 #include "game/foundation/RunEvents.h"
 #include "game/foundation/TarselGameSettings.h"
+#include "game/interface/GameFlowLink.h"
 #include "game/levels/GameThemeController.h"
 #include "game/levels/StopBeforeSwitch.h"
 
@@ -80,6 +81,13 @@ void CheatsWindow::UpdateLevelIndexText(int indexForGameSettings) {
     text->text = std::to_string(indexForGameSettings + 1);
 }
 
+void DevelopmentOnly::Awake() {
+  if (!kDevelopmentBuild) return;
+  for (const auto& ref : objects) {
+    if (engine::GameObject* object = ref.Get()) object->SetActive(true);
+  }
+}
+
 // ---- start-up ----
 
 GameController* GameController::s_Instance(engine::Context& context) {
@@ -91,6 +99,7 @@ void GameController::Awake() {
   Ctx().log().Info("Initialize game controller");
   Ctx().Get<GameControllerStatics>().s_Instance = this;
   LevelFlow::Register(*this, *this);
+  Ctx().Get<GameFlowLink>().SetOnEndLevel(*this, OnEndLevel);
   Ctx().Get<engine::SceneManager>().DontDestroyOnLoad(gameObject());
   LoagGameSettings();
   TarselGameSettings::Init(Ctx());

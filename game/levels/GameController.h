@@ -90,6 +90,24 @@ class CheatsWindow : public engine::Behaviour {
   }
 };
 
+// Switches its objects on when it is created, in development builds only:
+// the developer tools of the game scene (the debug overlay) wait inactive
+// in its data.
+class DevelopmentOnly : public engine::Behaviour {
+ public:
+  using Behaviour::Behaviour;
+
+  std::vector<engine::Ref<engine::GameObject>> objects;
+
+  void Awake() override;
+
+  template <class V>
+  void Visit(V& v) {
+    Behaviour::Visit(v);
+    v.Field("objects", objects);
+  }
+};
+
 class GameController : public engine::Behaviour, public LevelFlow {
  public:
   using Behaviour::Behaviour;

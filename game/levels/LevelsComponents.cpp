@@ -159,6 +159,7 @@ void RegisterLevelsComponents(engine::Context& context) {
   registry.Register<MakeScreenshots>("MakeScreenshots");
   registry.Register<GameController>("GameController");
   registry.Register<CheatsWindow>("CheatsWindow");
+  registry.Register<DevelopmentOnly>("DevelopmentOnly");
   RegisterOperations(context.Get<engine::Operations>());
   RegisterBindings(context.Get<engine::AnimationBindings>());
 }

@@ -180,7 +180,7 @@ TEST_F(TowlineBinaryTest, NoDisplayRunsHeadlessWithOneLine) {
        std::vector<std::string>{"DISPLAY=" + dead, "DISPLAY= SDL_VIDEODRIVER=dummy",
                                 "DISPLAY= SDL_VIDEODRIVER=offscreen"}) {
     SCOPED_TRACE(env);
-    ASSERT_EQ(Run("--seconds 2 --trace " + trace, "env -u WAYLAND_DISPLAY " + env), 0)
+    ASSERT_EQ(Run("--scene drive --seconds 2 --trace " + trace, "env -u WAYLAND_DISPLAY " + env), 0)
         << Read("err.txt");
     // (A leak checker may add its report after it.)
     const std::string err = Read("err.txt");

@@ -206,7 +206,7 @@ TEST_P(ScreenshotTest, TheFrameShowsTheTruckOnTheRoadWhereTheCameraPutsThem) {
     args += " --script " + (dir / "script.json").string();
   }
   const fs::path shot = dir / "shot.png";
-  ASSERT_EQ(Run(args + " --screenshot " + shot.string()), 0) << Read("err.txt");
+  ASSERT_EQ(Run("--scene drive " + args + " --screenshot " + shot.string()), 0) << Read("err.txt");
   EXPECT_NE(Read("trace.jsonl").find("\"headless\":false"), std::string::npos)
       << "the run did not open a window";
   EXPECT_GE(DrivenDistance(Read("trace.jsonl")), c.minDistance);
@@ -246,7 +246,8 @@ TEST(CentreLineTest, TheCentreLineIsUnbrokenFromTheTruckToFarAhead) {
   ASSERT_FALSE(look.centreLine.empty());
   testing::BinaryRun run(TOWLINE_BINARY, "window_line");
   const fs::path shot = run.dir / "shot.png";
-  ASSERT_EQ(run.Run("--frames 5 --screenshot " + shot.string()), 0) << run.Read("err.txt");
+  ASSERT_EQ(run.Run("--scene drive --frames 5 --screenshot " + shot.string()), 0)
+      << run.Read("err.txt");
   Png png;
   ASSERT_TRUE(LoadPng(shot, png)) << stbi_failure_reason();
   int broken = 0;

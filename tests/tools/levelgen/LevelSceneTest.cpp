@@ -57,6 +57,18 @@ class LevelSceneTest : public engine::testing::EngineFixture {
     scenes.insert(scenes.begin() + 2, "levels/one.json");
     list["scenes"] = scenes;
     std::ofstream(root / "build.json") << list.dump();
+    // The game scene plays that one level.
+    Json game;
+    std::ifstream(root / "scenes/game.json") >> game;
+    for (Json& object : game["objects"]) {
+      if (!object.contains("components")) continue;
+      for (Json& c : object["components"]) {
+        if (c["$type"] == "GameController")
+          c["levelScenesModule"] =
+              Json::parse(R"({"scenesGroups": [{"Scenes": [{"ScenesNumber": "one"}]}]})");
+      }
+    }
+    std::ofstream(root / "scenes/game.json") << game.dump();
     // Played by the one position of the sequence.
     Json settings = Json::parse(std::ifstream(root / "settings/game.json"));
     Json& gameplay = settings["gameplaySettings"];
