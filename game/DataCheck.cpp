@@ -22,6 +22,7 @@
 #include "game/levels/BarrierPassTrigger.h"
 #include "game/levels/BaseLevel.h"
 #include "game/levels/DynamicObstacle.h"
+#include "game/levels/GameController.h"
 #include "game/levels/LevelScenesModule.h"
 #include "game/levels/MoneyShower.h"
 #include "game/levels/NPCMinigame.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 using engine::Json;
 
 constexpr int kShippedCount = 12;
-constexpr std::size_t kFirstLevelIndex = 2;
+constexpr std::size_t kGameIndex = 1;
 // Tags that game code compares as plain texts rather than through a
 // constant of its class (GameThemeController, MoneyShower, RedLight); a new
 // tag the game answers to goes here or, better, into such a constant.
@@ -175,8 +176,8 @@ class Checker {
               ": a level scene past the shipped part (indices 2 to 11)");
       }
       scenes_.push_back({path, IsShippedScene(static_cast<int>(i), path)});
-      // The level list runs from index 2 as long as level scenes follow.
-      if (level && i == kFirstLevelIndex + levelList_.size()) levelList_.push_back(path);
+      listPaths_.resize(i + 1);
+      listPaths_[i] = path;
       Document(path);
     }
     // Scenes the list does not name yet still build.
@@ -449,7 +450,7 @@ class Checker {
   // settings' sequence against it, and each level scene's templates
   // against the settings' per-level cars.
   void Levels() {
-    const std::vector<std::string>& list = levelList_;
+    const std::vector<std::string> list = LevelList();
     const std::string doc = assets_.DisplayName("settings/game.json");
     const ProjectGameSettings* document = ProjectGameSettings::Current(context_);
     if (document == nullptr) Throw(doc + ": document: not installed");
@@ -460,13 +461,52 @@ class Checker {
       if (n >= 0 && n < static_cast<int>(list.size())) continue;
       Throw(doc + ": " + Index("gameplaySettings.levelSubsequence", p) +
             ".levelName: level scene " + std::to_string(n) + " is not in the level list (" +
-            std::to_string(list.size()) + " scenes at build indices 2 on)");
+            std::to_string(list.size()) + " scenes in the game scene's level list)");
     }
     for (const std::string& path : list) {
       Build(path, [&](const std::vector<engine::GameObject*>& roots) {
         Templates(assets_.DisplayName(path), roots, settings);
       });
     }
+  }
+
+  // The level scenes the game scene's controller plays, as its
+  // levelScenesModule names them, each a level scene of the build list.
+  std::vector<std::string> LevelList() {
+    const std::string list = assets_.DisplayName("build.json");
+    const std::string* game = kGameIndex < listPaths_.size() ? &listPaths_[kGameIndex] : nullptr;
+    if (game == nullptr || fs::path(*game).stem() != "game") {
+      Throw(list + ": " + Index("scenes", kGameIndex) + ": the game scene is not there");
+    }
+    const std::string file = assets_.DisplayName(*game);
+    std::vector<std::string> levels;
+    Build(*game, [&](const std::vector<engine::GameObject*>& roots) {
+      std::vector<GameController*> found;
+      for (engine::GameObject* root : roots) {
+        for (GameController* c : root->GetComponentsInChildren<GameController>(true)) {
+          found.push_back(c);
+        }
+      }
+      if (found.size() != 1) {
+        Throw(file + ": GameController: the game scene holds one (found " +
+              std::to_string(found.size()) + ")");
+      }
+      const auto& scenes = found[0]->levelScenesModule.Scenes();
+      if (scenes.empty()) Throw(file + ": GameController.levelScenesModule: no level scene");
+      for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const int index = scenes[i].ScenesNumber;
+        const bool listed = index >= 0 && static_cast<std::size_t>(index) < listPaths_.size() &&
+                            !listPaths_[static_cast<std::size_t>(index)].empty();
+        const std::string path = listed ? listPaths_[static_cast<std::size_t>(index)] : "";
+        if (path.rfind("levels/", 0) != 0) {
+          Throw(file + ": GameController.levelScenesModule." + Index("scenesGroups[0].Scenes", i) +
+                ": build index " + std::to_string(index) + (listed ? " (" + path + ")" : "") +
+                " is no level scene");
+        }
+        levels.push_back(path);
+      }
+    });
+    return levels;
   }
 
   void Templates(const std::string& file, const std::vector<engine::GameObject*>& roots,
@@ -617,7 +657,8 @@ class Checker {
   std::map<std::string, Json> documents_;
   std::vector<std::pair<std::string, bool>> scenes_;
   std::vector<std::string> prefabs_;
-  std::vector<std::string> levelList_;
+  // The build list's paths by index (empty for a null entry).
+  std::vector<std::string> listPaths_;
 };
 
 }  // namespace

@@ -11,12 +11,12 @@
 //  4. every data asset (a JSON file whose top object names a "$type") loads,
 //     every sound under audio/ loads as a clip, and every other JSON file
 //     parses;
-//  5. the level list (the build list's level scenes from index 2, as long as
-//     they follow one another) holds every scene the settings' sequence
-//     names; each of its scenes holds one SceneWithLevels whose main
-//     template (and alternative, when set) is a level whose cars are all
-//     set, whose IndexForGameSettings has an entry in the settings' levels,
-//     and whose car count is that entry's;
+//  5. the level list (the scenes the game scene's GameController names in
+//     its levelScenesModule, each a level scene of the build list) holds
+//     every scene the settings' sequence names; each of its scenes holds one SceneWithLevels whose
+//     main template (and alternative, when set) is a level whose cars are all set, whose
+//     IndexForGameSettings has an entry in the settings' levels, and whose car count is that
+//     entry's;
 //  and for every scene and prefab, once built: each crusher's speeds
 //  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar), the traffic
 //  cars' speeds and ramp rates, the traffic lights' durations and the

@@ -201,7 +201,15 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
        {{"settings/game.json",
          Settings([](nlohmann::json& g) { g["levelSubsequence"][3]["levelName"] = 10; })}},
        "assets/settings/game.json: gameplaySettings.levelSubsequence[3].levelName: level scene "
-       "10 is not in the level list (10 scenes at build indices 2 on)"},
+       "10 is not in the level list (10 scenes in the game scene's level list)"},
+      {"sequence past the game scene's shorter level list",
+       {{"scenes/game.json", Shipped("scenes/game.json", R"(, {"ScenesNumber": "level_09"})", "")}},
+       "assets/settings/game.json: gameplaySettings.levelSubsequence[9].levelName: level scene "
+       "9 is not in the level list (9 scenes in the game scene's level list)"},
+      {"game scene's level list naming a test scene",
+       {{"scenes/game.json", Shipped("scenes/game.json", R"("level_03")", R"("drive")")}},
+       "assets/scenes/game.json: GameController.levelScenesModule.scenesGroups[0].Scenes[3]: "
+       "build index "},
       {"level scene without its template",
        {{"levels/level_03.json", SceneOf("{\"id\": 2}")}},
        "assets/levels/level_03.json: SceneWithLevels: a level scene holds one, with its level "
