@@ -29,13 +29,21 @@ ClipRef AnimatorStateData::Clip() const {
 }
 
 void Animator::Awake() {
-  if (controllerAsset_ && !controller) {
-    controller = controllerAsset_->controller();
-  }
+  TakeControllerFromData();
   Ctx().Get<AnimationSystem>().Track(*this);
 }
 
+void Animator::TakeControllerFromData() {
+  // Once: code may clear the controller later.
+  if (dataControllerTaken_) return;
+  dataControllerTaken_ = true;
+  if (controllerAsset_ && !controller) {
+    controller = controllerAsset_->controller();
+  }
+}
+
 bool Animator::EnsureReady() {
+  TakeControllerFromData();
   if (controller.get() != built_) {
     held_ = controller;
     built_ = controller.get();

@@ -26,7 +26,9 @@
 //  - `enabled` false and an inactive object freeze everything but the
 //    parameter values; the state is kept for when it goes on.
 //  - In data "controller" names a controller asset (see AnimationData.h); it
-//    becomes `controller` when the animator is created, unless code set one.
+//    becomes `controller` when the animator wakes or is first used, unless
+//    code set one, so parameters set and states played before its object was
+//    ever active are kept.
 #pragma once
 
 #include <memory>
@@ -185,6 +187,7 @@ class Animator : public Behaviour {
     int i = 0;
     bool b = false;
   };
+  void TakeControllerFromData();
   bool EnsureReady();
   Value* FindValue(std::string_view name, AnimatorParameterType type, bool anyNumber = false);
   void WarnOnce(std::string_view name, std::string_view why);
@@ -203,6 +206,7 @@ class Animator : public Behaviour {
   std::string current_;
   double time_ = 0.0;
   bool fresh_ = false;
+  bool dataControllerTaken_ = false;
   std::uint64_t generation_ = 0;
   std::set<std::string> warned_;
 };

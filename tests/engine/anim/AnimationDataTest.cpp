@@ -100,6 +100,27 @@ TEST_F(AnimationDataTest, AnimatorTakesItsControllerFromData) {
   EXPECT_EQ(animator->currentStateName(), "Green");
 }
 
+TEST_F(AnimationDataTest, AnAnimatorAskedBeforeTheObjectWasEverActiveFindsItsController) {
+  // One is set a parameter, the other sent to a state, before the first wake.
+  const auto roots = Build(R"({"objects": [{"id": 1, "name": "pole", "active": false},
+      {"id": 2, "parent": 1, "name": "set", "components": [
+        {"$type": "Animator", "controller": "anim/light.json"}]},
+      {"id": 3, "parent": 1, "name": "sent", "components": [
+        {"$type": "Animator", "controller": "anim/light.json"}]}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  auto* set = roots[0]->transform().GetChild(0)->gameObject().GetComponent<Animator>();
+  auto* sent = roots[0]->transform().GetChild(1)->gameObject().GetComponent<Animator>();
+  EXPECT_EQ(set->currentStateName(), "Red");
+  set->SetBool("isGreen", true);
+  EXPECT_TRUE(set->GetBool("isGreen"));
+  EXPECT_TRUE(sent->Play("Green"));
+  EXPECT_EQ(ctx.log().Count("animator on"), 0) << "no parameter or state went missing";
+  roots[0]->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(set->currentStateName(), "Green") << "the parameter set before the wake holds";
+  EXPECT_EQ(sent->currentStateName(), "Green");
+}
+
 TEST_F(AnimationDataTest, BadClipDataFailsTheLoad) {
   Write("anim/bad.json", R"({"$type": "AnimationClip", "wrapMode": "Sometimes"})");
   EXPECT_THROW(Build(R"({"objects": [{"id": 1, "components": [
