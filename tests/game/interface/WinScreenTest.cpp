@@ -187,7 +187,7 @@ TEST_F(WinScreenTest, ANeedleInNoSectorBeforeAnyMatchOffersNothing) {
 }
 
 TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
-  enum class Before { Nothing, Offline, Confirmed };
+  enum class Before { Nothing, Offline, Confirmed, Paid };
   struct Case {
     engine::AdOutcome outcome;
     Before before;
@@ -202,6 +202,7 @@ TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
       {engine::AdOutcome::Failed, Before::Nothing, {}, 0, true, true},
       {engine::AdOutcome::Finished, Before::Offline, {}, 0, false, false},
       {engine::AdOutcome::Finished, Before::Confirmed, {0}, 1, false, false},
+      {engine::AdOutcome::Finished, Before::Paid, {200}, 1, false, true},  // stopped again
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -210,6 +211,10 @@ TEST_F(WinScreenTest, TheClaimByVideoOutcome) {
     WinScreen& screen = ShownWithNeedleAt(10.0f);  // x3: 300, an extra of 200
     if (c.before == Before::Offline) ctx.Get<engine::Platform>().SetOffline(true);
     if (c.before == Before::Confirmed) screen.Confirm();
+    if (c.before == Before::Paid) {
+      wheel->Select();
+      Seconds(0.2);
+    }
     wheel->Select();
     Seconds(0.2);
     EXPECT_EQ(handed, c.handed);
