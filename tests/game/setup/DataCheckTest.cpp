@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/data/AssetRegistry.h"
 #include "tests/support/EngineFixture.h"
@@ -47,7 +48,42 @@ class DataCheckFixture : public engine::testing::EngineFixture {
     std::ofstream(root / path) << text;
   }
 
+  // Writes a file of the copy, keeping what it held for `Undo`.
+  void Change(const std::string& path, const std::string& text) {
+    const std::filesystem::path file = root / path;
+    std::vector<std::filesystem::path> missing;  // deepest first
+    for (auto folder = file.parent_path(); !std::filesystem::exists(folder);
+         folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
+    madeFolders.insert(madeFolders.end(), missing.rbegin(), missing.rend());
+    std::optional<std::string> before;
+    if (std::filesystem::exists(file)) {
+      std::ifstream in(file, std::ios::binary);
+      before.emplace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    changed.emplace_back(file, std::move(before));
+    Write(path, text);
+  }
+  // The copy as it was before the changes, the last change undone first.
+  void Undo() {
+    for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
+      if (it->second) {
+        std::ofstream(it->first, std::ios::binary | std::ios::trunc) << *it->second;
+      } else {
+        std::filesystem::remove(it->first);
+      }
+    }
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
+      std::filesystem::remove(*it);
+    }
+    changed.clear();
+    madeFolders.clear();
+  }
+
   std::filesystem::path root;
+  std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> changed;
+  std::vector<std::filesystem::path> madeFolders;  // outer before inner
 };
 
 TEST_F(DataCheckFixture, TheShippedDataHasNoFault) { EXPECT_EQ(CheckGameData(ctx), ""); }
@@ -309,18 +345,20 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
        "assets/prefabs/spare.json: Truck: NPCDialogueController.RideDialoguesKeys: missing "
        "string 'Npc.Nope'"},
   };
-  for (const Row& row : rows) {
-    std::filesystem::remove_all(root);
-    std::filesystem::copy(engine::DefaultAssetRoot(), root,
-                          std::filesystem::copy_options::recursive);
-    for (const auto& [path, text] : row.files) Write(path, text);
+  const auto check = [this] {
     engine::Context context;
     context.log().SetStderr(false);
     context.log().SetCapture(true);
     context.Get<engine::AssetRegistry>().SetRoot(root);
-    const std::string fault = CheckGameData(context);
+    return CheckGameData(context);
+  };
+  for (const Row& row : rows) {
+    for (const auto& [path, text] : row.files) Change(path, text);
+    const std::string fault = check();
     EXPECT_EQ(fault.substr(0, row.fault.size()), row.fault) << row.what << "\n" << fault;
+    Undo();
   }
+  EXPECT_EQ(check(), "") << "each row's files were put back";
 }
 
 }  // namespace
