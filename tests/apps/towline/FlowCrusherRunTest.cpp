@@ -173,6 +173,8 @@ TEST_F(FlowCrusherRunTest, AFinishedVideoPaysTheWheelsExtraOverTheLevelMoney) {
   EXPECT_EQ(ends[0]["result"], "win");
   EXPECT_EQ(ends[0]["money"], multiplied);
   EXPECT_GT(ends[0]["frame"].get<int>(), extra[0]["frame"].get<int>());
+  // The won extra flies as coins: their template outlived the level's load.
+  EXPECT_EQ(finished.errors.find("moneyPrefab == null"), std::string::npos);
 }
 
 TEST_F(FlowCrusherRunTest, ASkippedVideoSwingsTheNeedleAgainAndPaysNoExtra) {

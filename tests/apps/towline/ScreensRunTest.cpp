@@ -39,6 +39,8 @@ testing::Records RunScreens(const char* tag, const std::string& script, const st
   const int status = run.Run("--headless --scene screens " + flags + " --script " +
                              (run.dir / "script.json").string() + " --trace " + trace);
   EXPECT_EQ(status, 0) << run.Read("err.txt");
+  // Coins fly from a template that outlives each level's load.
+  EXPECT_EQ(run.Read("err.txt").find("moneyPrefab == null"), std::string::npos);
   testing::Records all;
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) all.push_back(nlohmann::json::parse(line));
