@@ -110,14 +110,15 @@ std::string Settings(const std::function<void(nlohmann::json&)>& change) {
   return doc.dump();
 }
 
-TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
-  struct Row {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> files;
-    std::string fault;
-  };
+struct BrokenRow {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string fault;
+};
+
+std::vector<BrokenRow> BrokenRows() {
   const std::string list = R"({"scenes": [null, null, "levels/one.json"]})";
-  const Row rows[] = {
+  return {
       {"missing prefab",
        {{"scenes/drive.json", SceneOf(R"({"id": 2, "prefab": "prefabs/nope.json"})")}},
        "assets/scenes/drive.json: objects[1].prefab: assets/prefabs/nope.json: cannot be read"},
@@ -345,6 +346,14 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
        "assets/prefabs/spare.json: Truck: NPCDialogueController.RideDialoguesKeys: missing "
        "string 'Npc.Nope'"},
   };
+}
+
+// Each slice takes every kBrokenSlices-th row on one copy of the assets, so
+// the slices check side by side.
+constexpr int kBrokenSlices = 4;
+class BrokenDataTest : public DataCheckFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BrokenDataTest, FailsNamingTheFault) {
   const auto check = [this] {
     engine::Context context;
     context.log().SetStderr(false);
@@ -352,7 +361,9 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
     context.Get<engine::AssetRegistry>().SetRoot(root);
     return CheckGameData(context);
   };
-  for (const Row& row : rows) {
+  const std::vector<BrokenRow> rows = BrokenRows();
+  for (auto i = static_cast<std::size_t>(GetParam()); i < rows.size(); i += kBrokenSlices) {
+    const BrokenRow& row = rows[i];
     for (const auto& [path, text] : row.files) Change(path, text);
     const std::string fault = check();
     EXPECT_EQ(fault.substr(0, row.fault.size()), row.fault) << row.what << "\n" << fault;
@@ -360,6 +371,8 @@ TEST_F(DataCheckFixture, BrokenDataFailsNamingTheFault) {
   }
   EXPECT_EQ(check(), "") << "each row's files were put back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, BrokenDataTest, ::testing::Range(0, kBrokenSlices));
 
 }  // namespace
 }  // namespace towline
