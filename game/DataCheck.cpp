@@ -27,6 +27,7 @@
 #include "game/levels/MoneyShower.h"
 #include "game/levels/NPCMinigame.h"
 #include "game/levels/RedLight.h"
+#include "game/levels/SceneSwitch.h"
 #include "game/levels/Yardstick.h"
 #include "game/testing/TestingComponents.h"
 #include "game/truck/PlayerSkin.h"
@@ -104,6 +105,7 @@ class Checker {
     Others();
     Shop();
     Levels();
+    Boot();
   }
 
  private:
@@ -468,6 +470,29 @@ class Checker {
         Templates(assets_.DisplayName(path), roots, settings);
       });
     }
+  }
+
+  // The boot scene loads the game scene after a bar whose two shares are
+  // defined (its delay and assumed load time add up to more than 0).
+  void Boot() {
+    const std::string* boot = listPaths_.empty() ? nullptr : &listPaths_[0];
+    if (boot == nullptr || boot->empty()) return;
+    const std::string file = assets_.DisplayName(*boot);
+    Build(*boot, [&](const std::vector<engine::GameObject*>& roots) {
+      for (engine::GameObject* root : roots) {
+        for (SceneSwitch* sw : root->GetComponentsInChildren<SceneSwitch>(true)) {
+          if (sw->gameSceneIndex != static_cast<int>(kGameIndex)) {
+            FieldFault(file, *sw, "SceneSwitch.gameSceneIndex",
+                       std::to_string(sw->gameSceneIndex) + " is not the game scene (" +
+                           std::to_string(kGameIndex) + ")");
+          }
+          if (!(sw->Delay + sw->_approximateLoadingTime > 0.0f)) {
+            FieldFault(file, *sw, "SceneSwitch.Delay",
+                       "Delay and _approximateLoadingTime must add up to more than 0");
+          }
+        }
+      }
+    });
   }
 
   // The level scenes the game scene's controller plays, as its

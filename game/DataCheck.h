@@ -17,6 +17,8 @@
 //     main template (and alternative, when set) is a level whose cars are all set, whose
 //     IndexForGameSettings has an entry in the settings' levels, and whose car count is that
 //     entry's;
+//  6. the boot scene (index 0) switches to the game scene (index 1) after
+//     a bar of a delay and an assumed load time that add up to more than 0;
 //  and for every scene and prefab, once built: each crusher's speeds
 //  (_speedMoveStackToStart, _startSpeedCar, _maxSpeedCar), the traffic
 //  cars' speeds and ramp rates, the traffic lights' durations and the

@@ -241,8 +241,7 @@ Options (a value follows its option or comes after '=': --frames=30):
                              ~/.local/share/towline)
   --scene N|NAME             start in scene N of assets/build.json, or the
                              scene of that file name (default: the boot
-                             scene once it is built, else the game scene,
-                             else "drive")
+                             scene, which loads the game scene)
   --clock TIME               start the wall clock at TIME, ISO 8601 UTC such
                              as 2026-01-01T00:00:00Z; it then runs with the
                              game seconds (default: the system clock)

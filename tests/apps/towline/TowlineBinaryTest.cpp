@@ -73,7 +73,7 @@ TEST_F(TowlineBinaryTest, HelpAndTheDemonstrationEndWell) {
                            "~/.local/share/towline", "(default 1)", R"({"t": s, "do": )"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(Run("--headless"), 0) << Read("err.txt");
+  EXPECT_EQ(Run("--headless --scene drive"), 0) << Read("err.txt");
   const std::string report = Read("out.txt");
   EXPECT_NE(report.find("the truck drives off"), std::string::npos) << report;
   EXPECT_NE(report.find("top speed 10.00"), std::string::npos) << report;
@@ -90,7 +90,6 @@ TEST_F(TowlineBinaryTest, BadRunsEndWithTheirReasonLast) {
       {"--headless --script " + (dir / "missing.json").string(), "towline: script '"},
       {"--headless --script " + (dir / "bad.json").string(), "unknown action 'jump'"},
       {"--headless --scene 99", "towline: no scene 99"},
-      {"--headless --scene 0", "towline: scene 0 (the boot scene) is not built yet"},
       {"--headless --scene nowhere", "towline: no scene named 'nowhere' in the build list"},
       {"--headless --frames 0", "towline: --frames takes a whole number, 1 or more: '0'"},
       {"--headless --seconds 0", "towline: --seconds takes a number of seconds, more than 0"},

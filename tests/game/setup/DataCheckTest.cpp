@@ -243,6 +243,19 @@ std::vector<BrokenRow> BrokenRows() {
        {{"scenes/game.json", Shipped("scenes/game.json", R"(, {"ScenesNumber": "level_09"})", "")}},
        "assets/settings/game.json: gameplaySettings.levelSubsequence[9].levelName: level scene "
        "9 is not in the level list (9 scenes in the game scene's level list)"},
+      {"boot scene loading another scene",
+       {{"scenes/boot.json",
+         Shipped("scenes/boot.json", R"("gameSceneIndex": 1)", R"("gameSceneIndex": 3)")}},
+       "assets/scenes/boot.json: Scene Switch: SceneSwitch.gameSceneIndex: 3 is not the game "
+       "scene (1)"},
+      {"boot scene whose bar has no length",
+       {{"scenes/boot.json",
+         Shipped(
+             "scenes/boot.json",
+             R"("Delay": 1, "_progressbarModule": {"image": 6}, "_approximateLoadingTime": 1)",
+             R"("Delay": 0, "_progressbarModule": {"image": 6}, "_approximateLoadingTime": 0)")}},
+       "assets/scenes/boot.json: Scene Switch: SceneSwitch.Delay: Delay and "
+       "_approximateLoadingTime must add up to more than 0"},
       {"game scene's level list naming a test scene",
        {{"scenes/game.json", Shipped("scenes/game.json", R"("level_03")", R"("drive")")}},
        "assets/scenes/game.json: GameController.levelScenesModule.scenesGroups[0].Scenes[3]: "
