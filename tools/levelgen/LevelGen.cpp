@@ -189,6 +189,19 @@ struct Fork {
   std::size_t point = 0;  // on the parent
 };
 
+// A road whose end meets a point of another road.
+struct Join {
+  std::string entry;
+  std::size_t road = 0;    // the road that ends there
+  std::size_t target = 0;  // the road it meets
+  float at = 0.0f;
+  std::size_t point = 0;  // on the target
+};
+
+// A road's end may lie this far from the point it joins; its last control
+// point is moved there.
+constexpr float kJoinSlack = 1.0f;
+
 struct Placement {
   std::string entry;
   std::string name;
@@ -278,7 +291,8 @@ class Expander {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string entry = Index("roads", i);
       const Json& j = list[i];
-      CheckObject(j, entry, {"name", "start", "segments", "from", "at", "selector", "parent"});
+      CheckObject(j, entry,
+                  {"name", "start", "segments", "from", "at", "selector", "parent", "join"});
       const std::string name = String(j, "name", entry);
       if (std::any_of(roads_.begin(), roads_.end(),
                       [&name](const Road& r) { return r.name == name; })) {
@@ -300,7 +314,9 @@ class Expander {
       }
       roads_.push_back(std::move(road));
     }
+    for (std::size_t i = 0; i < list.size(); ++i) ReadJoin(list[i], Index("roads", i), i);
     JoinForks();
+    JoinEnds();
     for (Road& road : roads_) road.line.Sample();
   }
 
@@ -347,6 +363,55 @@ class Expander {
     fork.at = static_cast<float>(at);
     forks_.push_back(fork);
     return parent.line.PoseAt(fork.at);
+  }
+
+  void ReadJoin(const Json& j, const std::string& road, std::size_t index) {
+    const Json* m = Member(j, "join");
+    if (m == nullptr) return;
+    const std::string entry = Key(road, "join");
+    CheckObject(*m, entry, {"road", "at"});
+    Join join;
+    join.entry = entry;
+    join.road = index;
+    join.target = RoadIndex(String(*m, "road", entry), Key(entry, "road"));
+    const Road& target = roads_[join.target];
+    if (join.target == index) Fail(Key(entry, "road"), "a road cannot join itself");
+    const double at = Number(*m, "at", entry);
+    if (at <= 0.0) Fail(Key(entry, "at"), "must be more than 0");
+    if (at > target.line.nominalLength() + 1e-3) {
+      Fail(Key(entry, "at"), Text(at) + " is past the end of road '" + target.name + "' (" +
+                                 Text(Round(target.line.nominalLength(), 1000)) + " m)");
+    }
+    join.at = static_cast<float>(at);
+    joins_.push_back(join);
+  }
+
+  // Ends every joining road on its own junction point of the road it meets,
+  // which lists that road's point first (place 0 goes on along it).
+  void JoinEnds() {
+    for (const Join& j : joins_) {
+      for (const Fork& f : forks_) {
+        if (f.parent == j.target && std::abs(f.at - j.at) < 1e-3f) {
+          Fail(j.entry, "meets the junction of " + f.entry);
+        }
+      }
+      roads_[j.target].line.MakeJunction(j.at);
+    }
+    for (Fork& f : forks_) f.point = roads_[f.parent].line.JunctionAt(f.at);
+    for (Join& j : joins_) {
+      const RoadLine& target = roads_[j.target].line;
+      j.point = target.JunctionAt(j.at);
+      RoadPoint& end = roads_[j.road].line.points().back();
+      const Vector3 meet = target.points()[j.point].position;
+      const float gap = engine::math::Magnitude(end.position - meet);
+      if (gap > kJoinSlack) {
+        Fail(j.entry, "road '" + roads_[j.road].name + "' ends " + Text(gap) + " m from road '" +
+                          roads_[j.target].name + "' at " + Text(j.at) + " (at most " +
+                          Text(kJoinSlack) + ")");
+      }
+      end.position = meet;
+      end.junction = true;
+    }
   }
 
   // Gives every fork its junction point on the road it leaves, and starts
@@ -490,7 +555,7 @@ class Expander {
     Level level;
     OrderedJson objects = OrderedJson::array();
     for (std::size_t i = 0; i < roots.size(); ++i) {
-      objects.push_back(Resolve(roots[i], Index("roots", i)));
+      objects.push_back(WithSplineParts(Resolve(roots[i], Index("roots", i)), Index("roots", i)));
     }
     for (const Road& road : roads_) WriteRoad(road, objects);
     WriteJunctions(objects);
@@ -526,15 +591,37 @@ class Expander {
       if (!junctions_.count(key)) junctions_[key] = {NextId(), {}};
       junctions_[key].second.push_back(&f);
     }
+    for (const Join& j : joins_) {
+      const auto key = std::make_pair(j.target, j.point);
+      if (!meets_.count(key)) meets_[key] = {NextId(), {}};
+      meets_[key].second.push_back(&j);
+    }
     for (Placement& p : placements_) p.id = NextId();
   }
 
   std::int64_t ConnectionOf(std::size_t road, std::size_t point) const {
     auto it = junctions_.find({road, point});
     if (it != junctions_.end()) return it->second.first;
-    // A fork's own first point joins the junction it leaves from.
+    if (auto meet = meets_.find({road, point}); meet != meets_.end()) return meet->second.first;
+    if (point == 0) {
+      if (const std::int64_t start = StartConnection(road); start != 0) return start;
+    }
+    if (point + 1 == roads_[road].line.points().size()) return EndConnection(road);
+    return 0;
+  }
+
+  // The connection a fork's first point joins, or 0.
+  std::int64_t StartConnection(std::size_t road) const {
     for (const Fork& f : forks_) {
-      if (f.road == road && point == 0) return junctions_.at({f.parent, f.point}).first;
+      if (f.road == road) return junctions_.at({f.parent, f.point}).first;
+    }
+    return 0;
+  }
+
+  // The connection a joining road's last point meets, or 0.
+  std::int64_t EndConnection(std::size_t road) const {
+    for (const Join& j : joins_) {
+      if (j.road == road) return meets_.at({j.target, j.point}).first;
     }
     return 0;
   }
@@ -616,13 +703,59 @@ class Expander {
           points.push_back(parent.pointComponents[key.second]);
         }
       }
-      objects.push_back(
-          Parented({{"name", "Junction " + std::to_string(n++)},
-                    {"components", OrderedJson::array({{{"$type", "SplineConnection"},
-                                                        {"$id", value.first},
-                                                        {"controlPoints", points}}})}},
-                   parent.parent));
+      objects.push_back(Connection(n++, value.first, points, parent.parent));
     }
+    for (const auto& [key, value] : meets_) {
+      const Road& target = roads_[key.first];
+      OrderedJson points = OrderedJson::array({target.pointComponents[key.second]});
+      for (const Join* j : value.second) points.push_back(roads_[j->road].pointComponents.back());
+      objects.push_back(Connection(n++, value.first, points, target.parent));
+    }
+  }
+
+  static OrderedJson Connection(int n, std::int64_t id, const OrderedJson& points,
+                                std::int64_t parent) {
+    return Parented(
+        {{"name", "Junction " + std::to_string(n)},
+         {"components",
+          OrderedJson::array(
+              {{{"$type", "SplineConnection"}, {"$id", id}, {"controlPoints", points}}})}},
+        parent);
+  }
+
+  // The parts of the roads under `root` that start or end at a connection,
+  // as a level's spline merger reads them.
+  OrderedJson SplineParts(std::int64_t root) const {
+    OrderedJson parts = OrderedJson::array();
+    for (std::size_t i = 0; i < roads_.size(); ++i) {
+      if (roads_[i].parent != root) continue;
+      const std::int64_t start = StartConnection(i);
+      const std::int64_t end = EndConnection(i);
+      if (start == 0 && end == 0) continue;
+      OrderedJson part = {{"spline", roads_[i].spline}};
+      if (start != 0) part["startConnection"] = start;
+      if (end != 0) part["endConnection"] = end;
+      parts.push_back(std::move(part));
+    }
+    return parts;
+  }
+
+  // A root holding a level gets its roads' parts in its merger.
+  OrderedJson WithSplineParts(OrderedJson root, const std::string& entry) const {
+    const auto id = root.find("id");
+    const auto components = root.find("components");
+    if (id == root.end() || components == root.end() || !components->is_array()) return root;
+    const OrderedJson parts = SplineParts(id->get<std::int64_t>());
+    for (std::size_t k = 0; k < components->size(); ++k) {
+      auto merger = (*components)[k].find("generateSplineModule");
+      if (merger == (*components)[k].end() || !merger->is_object()) continue;
+      if (merger->contains("splineParts")) {
+        Fail(Key(Index(Key(entry, "components"), k), "generateSplineModule.splineParts"),
+             "written from the roads; leave it out");
+      }
+      if (!parts.empty()) (*merger)["splineParts"] = parts;
+    }
+    return root;
   }
 
   OrderedJson WritePlacement(const Placement& p) const {
@@ -673,11 +806,14 @@ class Expander {
   Look look_;
   std::vector<Road> roads_;
   std::vector<Fork> forks_;
+  std::vector<Join> joins_;
   std::vector<Placement> placements_;
   std::map<std::string, std::size_t> named_;
   std::set<std::int64_t> parents_;  // roots that may hold roads
   std::map<std::pair<std::size_t, std::size_t>, std::pair<std::int64_t, std::vector<const Fork*>>>
       junctions_;
+  std::map<std::pair<std::size_t, std::size_t>, std::pair<std::int64_t, std::vector<const Join*>>>
+      meets_;
   std::int64_t lastId_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "engine/data/AssetRegistry.h"
 
@@ -177,6 +178,56 @@ TEST(LevelGenTest, RootsHoldTheirRoadsForksAndPlacements) {
   EXPECT_GT((*road)["id"].get<int>(), 3);
 }
 
+// A branch out and back: 30 degrees right, 60 left, 30 right on radius 40
+// comes back onto the straight 80 m further on, where it joins it.
+constexpr const char* kLoop = R"({
+  "roots": [{"id": 1, "name": "Level",
+             "components": [{"$type": "Level", "generateSplineModule": {"currentSpline": {"$ref": "main"}}}]}],
+  "roads": [
+    {"name": "main", "parent": 1, "segments": [{"straight": 200}]},
+    {"name": "loop", "from": "main", "at": 40, "selector": 1, "join": {"road": "main", "at": 120},
+     "segments": [{"arc": 30, "radius": 40, "side": "right"}, {"arc": 60, "radius": 40, "side": "left"},
+                  {"arc": 30, "radius": 40, "side": "right"}]}]})";
+
+TEST(LevelGenTest, AJoiningRoadEndsOnTheRoadItMeetsAndTheLevelMergesItsParts) {
+  const Level level = Expand(Source(kLoop), Assets());
+  std::map<std::int64_t, OrderedJson> connections;                      // by id: control point ids
+  std::map<std::int64_t, std::pair<std::int64_t, OrderedJson>> points;  // road object, position
+  std::map<std::int64_t, std::int64_t> splineOf;                        // road object: spline id
+  for (const OrderedJson& o : level.scene["objects"]) {
+    for (const OrderedJson& c : o.value("components", OrderedJson::array())) {
+      if (c["$type"] == "SplineConnection") connections[c["$id"]] = c["controlPoints"];
+      if (c["$type"] == "Spline") splineOf[o["id"]] = c["$id"];
+      if (c["$type"] == "SplineControlPoint" && c.contains("$id")) {
+        points[c["$id"]] = {o["parent"], o["transform"]["position"]};
+      }
+    }
+  }
+  const std::int64_t mainRoad = (*Named(level.scene, "Road"))["id"];
+  const std::int64_t loopRoad = (*Named(level.scene, "Road loop"))["id"];
+  ASSERT_EQ(connections.size(), 2u);
+  // Both connections list the main road's point first, so place 0 keeps to it.
+  std::int64_t fork = 0, join = 0;
+  for (const auto& [id, listed] : connections) {
+    ASSERT_EQ(listed.size(), 2u);
+    const auto& first = points[listed[0].get<std::int64_t>()];
+    const auto& second = points[listed[1].get<std::int64_t>()];
+    EXPECT_EQ(first.first, mainRoad);
+    EXPECT_EQ(second.first, loopRoad);
+    EXPECT_EQ(first.second, second.second);
+    (first.second[2].get<float>() < 80.0f ? fork : join) = id;
+  }
+  ASSERT_NE(fork, 0);
+  ASSERT_NE(join, 0);
+  EXPECT_NEAR(points[connections[join][0].get<std::int64_t>()].second[2].get<float>(), 120.0f,
+              1e-3f);
+  const OrderedJson& merger = level.scene["objects"][0]["components"][0]["generateSplineModule"];
+  const OrderedJson expected = OrderedJson::array(
+      {{{"spline", splineOf[loopRoad]}, {"startConnection", fork}, {"endConnection", join}}});
+  EXPECT_EQ(merger["splineParts"], expected);
+  EXPECT_EQ(merger["currentSpline"], splineOf[mainRoad]);
+}
+
 TEST(LevelGenTest, BadSourcesNameTheirEntry) {
   struct Row {
     const char* source;
@@ -247,6 +298,32 @@ TEST(LevelGenTest, BadSourcesNameTheirEntry) {
       {R"({"roads": [{"name": "m", "segments": [{"straight": 10}]},
                      {"name": "n", "at": 5, "segments": [{"straight": 5}]}]})",
        "roads[1].at: a road without 'from' is no fork"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 100}]},
+                     {"name": "f", "from": "m", "at": 10, "selector": 1, "join": {"road": "m", "at": 40},
+                      "segments": [{"arc": 30, "radius": 20, "side": "left"}, {"straight": 10}]}]})",
+       "roads[1].join: road 'f' ends 13.695 m from road 'm' at 40 (at most 1)"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 100}]},
+                     {"name": "f", "from": "m", "at": 10, "selector": 1, "join": {"road": "n", "at": 40},
+                      "segments": [{"straight": 30}]}]})",
+       "roads[1].join.road: unknown road 'n'"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 100}]},
+                     {"name": "f", "from": "m", "at": 10, "selector": 1, "join": {"road": "m", "at": 140},
+                      "segments": [{"straight": 30}]}]})",
+       "roads[1].join.at: 140 is past the end of road 'm' (100 m)"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 100}]},
+                     {"name": "f", "from": "m", "at": 10, "selector": 1, "join": {"road": "f", "at": 5},
+                      "segments": [{"straight": 30}]}]})",
+       "roads[1].join.road: a road cannot join itself"},
+      {R"({"roads": [{"name": "m", "segments": [{"straight": 100}]},
+                     {"name": "g", "from": "m", "at": 40, "selector": 1, "segments": [{"straight": 5}]},
+                     {"name": "f", "from": "m", "at": 10, "selector": 1, "join": {"road": "m", "at": 40},
+                      "segments": [{"straight": 30}]}]})",
+       "roads[2].join: meets the junction of roads[1]"},
+      {R"({"roots": [{"id": 1, "components": [{"$type": "Level",
+                      "generateSplineModule": {"splineParts": []}}]}],
+          "roads": [{"name": "m", "parent": 1, "segments": [{"straight": 10}]}]})",
+       "roots[0].components[0].generateSplineModule.splineParts: written from the roads; leave it "
+       "out"},
   };
   for (const Row& row : rows) EXPECT_EQ(ErrorOf(row.source), row.error) << row.source;
 }
