@@ -279,9 +279,48 @@ class Checker {
     }
   }
 
+  // The spline on the far side of `connection` from `spline`, or null.
+  static engine::Spline* Across(const engine::SplineConnection* connection,
+                                const engine::Spline& spline) {
+    if (connection == nullptr) return nullptr;
+    for (engine::SplineControlPoint* point : connection->Points()) {
+      if (point->spline() != nullptr && point->spline() != &spline) return point->spline();
+    }
+    return nullptr;
+  }
+
+  // A level's road parts walked through their end (or start) connections
+  // must come to an end: a merge walking round a cycle never would.
+  static void RoadParts(const std::string& file, engine::GameObject& root) {
+    for (BaseLevel* level : root.GetComponentsInChildren<BaseLevel>(true)) {
+      const auto& parts = level->generateSplineModule.splineParts;
+      const auto partOf = [&parts](const engine::Spline* s) -> const SplinePart* {
+        for (const SplinePart& p : parts) {
+          if (p.spline.Get() == s) return &p;
+        }
+        return nullptr;
+      };
+      for (const SplinePart& start : parts) {
+        for (const bool forward : {true, false}) {
+          std::set<const engine::Spline*> seen;
+          for (engine::Spline* s = start.spline.Get(); s != nullptr;) {
+            if (!seen.insert(s).second) {
+              FieldFault(file, *level, "generateSplineModule.splineParts",
+                         "the connections form a cycle through '" + s->gameObject().name() + "'");
+            }
+            const SplinePart* part = partOf(s);
+            if (part == nullptr) break;
+            s = Across(forward ? part->EndConnection() : part->StartConnection(), *s);
+          }
+        }
+      }
+    }
+  }
+
   // Tuning values that would stall or skip a step at run time.
   void Fields(const std::string& file, engine::GameObject& root) {
     Traffic(file, root);
+    RoadParts(file, root);
     for (NPCMinigame* m : root.GetComponentsInChildren<NPCMinigame>(true)) {
       Positive(file, *m, "NPCMinigame.PickupNPCWalkSpeed", m->PickupNPCWalkSpeed);
       Positive(file, *m, "NPCMinigame.DropNPCWalkSpeed", m->DropNPCWalkSpeed);

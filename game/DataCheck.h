@@ -24,7 +24,8 @@
 //  cars' speeds and ramp rates, the traffic lights' durations and the
 //  passengers' walk speeds are above 0, every traffic spawner has a template
 //  and a path that ends, the passengers' animator parameter names are set,
-//  and every remark key is a string;
+//  every remark key is a string, and a level's road parts walked through
+//  their end or start connections come to an end (no cycle);
 //  and for every scene and prefab file: each object's tag is one the game
 //  knows (the engine's "Untagged" and "MainCamera", the truck's trigger
 //  tags, the sound triggers' and red lights' tags, the tags other game code

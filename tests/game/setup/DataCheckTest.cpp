@@ -204,6 +204,23 @@ std::vector<BrokenRow> BrokenRows() {
          R"({"objects": [{"id": 1, "components": [{"$type": "MoneyShower", "moneyInSecond": 49}]}]})"}},
        "assets/prefabs/spare.json: objects[0].components[0].moneyInSecond: pours nothing in a "
        "0.02 s physics step"},
+      {"road parts joined in a cycle",
+       {{"prefabs/spare.json",
+         R"({"objects": [
+             {"id": 1, "name": "Level", "components": [{"$type": "Level", "generateSplineModule": {
+               "splineParts": [{"spline": 11, "endConnection": 31}, {"spline": 21, "endConnection": 32}]}}]},
+             {"id": 10, "parent": 1, "name": "A", "components": [{"$type": "Spline", "$id": 11}]},
+             {"id": 12, "parent": 10, "components": [{"$type": "SplineControlPoint", "$id": 13, "connection": 32}]},
+             {"id": 14, "parent": 10, "transform": {"position": [0, 0, 10]},
+              "components": [{"$type": "SplineControlPoint", "$id": 15, "connection": 31}]},
+             {"id": 20, "parent": 1, "name": "B", "components": [{"$type": "Spline", "$id": 21}]},
+             {"id": 22, "parent": 20, "transform": {"position": [0, 0, 10]},
+              "components": [{"$type": "SplineControlPoint", "$id": 23, "connection": 31}]},
+             {"id": 24, "parent": 20, "components": [{"$type": "SplineControlPoint", "$id": 25, "connection": 32}]},
+             {"id": 30, "parent": 1, "components": [{"$type": "SplineConnection", "$id": 31, "controlPoints": [15, 23]},
+                                                    {"$type": "SplineConnection", "$id": 32, "controlPoints": [25, 13]}]}]})"}},
+       "assets/prefabs/spare.json: Level: generateSplineModule.splineParts: the connections form a "
+       "cycle through 'A'"},
       {"two products with one id",
        {{"shop/zz_copy.json", R"({"$type": "OfflineBoostProduct", "_uniqueId": 10})"}},
        "assets/shop/zz_copy.json: _uniqueId: 10 is also the id of "
