@@ -25,8 +25,9 @@ Records RunCrusher(const char* tag, const char* script, int& status, std::string
   testing::BinaryRun run(TOWLINE_BINARY, tag);
   run.Write("script.json", script);
   const std::string trace = (run.dir / "out.jsonl").string();
-  status = run.Run("--headless --scene crusher --script " + (run.dir / "script.json").string() +
-                   " --trace " + trace);
+  status = run.Run("--headless --scene crusher --remote-settings " +
+                   testing::PlainCrusherSettings(run.dir) + " --script " +
+                   (run.dir / "script.json").string() + " --trace " + trace);
   errors = run.Read("err.txt");
   return testing::ReadTrace(trace);
 }

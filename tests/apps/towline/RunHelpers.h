@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/play/GameRun.h"
+#include "engine/data/AssetRegistry.h"
 #include "engine/data/SceneManager.h"
 
 namespace towline::app::testing {
@@ -20,6 +23,24 @@ inline int DriveSceneIndex() {
   engine::Context probe;
   probe.log().SetStderr(false);
   return probe.Get<engine::SceneManager>().SceneIndexOf("drive");
+}
+
+// The default settings document with `change` made to its gameplay
+// settings, written into `dir` for --remote-settings; its path.
+inline std::string SettingsFile(const std::filesystem::path& dir,
+                                const std::function<void(nlohmann::json&)>& change) {
+  std::ifstream in(engine::DefaultAssetRoot() / "settings/game.json");
+  nlohmann::json doc = nlohmann::json::parse(in);
+  change(doc["gameplaySettings"]);
+  const std::filesystem::path path = dir / "settings.json";
+  std::ofstream(path) << doc.dump();
+  return path.string();
+}
+
+// The default document without the golden crusher's offer, for runs of a
+// plain crusher.
+inline std::string PlainCrusherSettings(const std::filesystem::path& dir) {
+  return SettingsFile(dir, [](nlohmann::json& g) { g["goldenCrusher"] = false; });
 }
 
 // Every record of a trace file, in order.

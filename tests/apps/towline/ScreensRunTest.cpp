@@ -36,7 +36,8 @@ testing::Records RunScreens(const char* tag, const std::string& script, const st
   testing::BinaryRun run(TOWLINE_BINARY, tag);
   run.Write("script.json", script);
   const std::string trace = (run.dir / "out.jsonl").string();
-  const int status = run.Run("--headless --scene screens " + flags + " --script " +
+  const int status = run.Run("--headless --scene screens --remote-settings " +
+                             testing::PlainCrusherSettings(run.dir) + " " + flags + " --script " +
                              (run.dir / "script.json").string() + " --trace " + trace);
   EXPECT_EQ(status, 0) << run.Read("err.txt");
   // Coins fly from a template that outlives each level's load.

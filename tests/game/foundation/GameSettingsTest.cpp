@@ -153,17 +153,20 @@ TEST_F(GameSettingsTest, DefaultDocumentLoadsWithEveryKeyAndSoundValues) {
     EXPECT_GE(c->increaseAdditionPeriod, 1.0f);
   }
   // Ten positions, each playing its own scene, with the bonus flags at 4 and
-  // 9; the switches later work turns on stay off.
+  // 9 and the passengers at 7 and 8; breakable gates and the golden crusher
+  // on, the seasonal switches off.
   ASSERT_EQ(g.levelSubsequence.size(), 10u);
   EXPECT_EQ(g.levels.size(), 10u);
   for (std::size_t k = 0; k < g.levelSubsequence.size(); ++k) {
     const auto& entry = g.levelSubsequence[k];
     EXPECT_EQ(entry.levelName, static_cast<int>(k));
     EXPECT_EQ(entry.bonusLevelOnOff, k == 4 || k == 9) << k;
-    EXPECT_FALSE(entry.shorterLevelsOnOff || entry.paygateOnOff || entry.splitRoadOnOff) << k;
+    EXPECT_EQ(entry.paygateOnOff, k == 7 || k == 8) << k;
+    EXPECT_FALSE(entry.shorterLevelsOnOff || entry.splitRoadOnOff) << k;
   }
-  EXPECT_FALSE(g.goldenCrusher || g.paygateOnOff || g.christmasFeatures.christmasOnOff ||
-               g.christmasFeatures.enviromentOnOff || g.christmasFeatures.xmasCarOnOff);
+  EXPECT_TRUE(g.goldenCrusher && g.paygateOnOff);
+  EXPECT_FALSE(g.christmasFeatures.christmasOnOff || g.christmasFeatures.enviromentOnOff ||
+               g.christmasFeatures.xmasCarOnOff);
   EXPECT_TRUE(g.gatePopUp && g.pileOCash);
   EXPECT_FALSE(g.rewardvideo.personinperil.empty());
 }
