@@ -1,6 +1,7 @@
 // The towline binary on the game scene with the default settings, as a new
 // player plays the tutorial: hold, lift beside each parked car until its
-// ring fills, hold to the crusher and through its press, confirm the win.
+// ring fills, hold to the crusher, decline the golden crusher's offer and hold
+// through its press, confirm the win.
 // A second run on the same data folder starts at the next level with the
 // tutorial's money in the wallet.
 #include <filesystem>
