@@ -8,11 +8,13 @@
 #include "engine/core/Reflect.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
   Linear,
   InSine,
   OutSine,
@@ -47,12 +49,14 @@ enum class Ease {
 };
 
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
+inline constexpr std::size_t kEaseCount = static_cast<std::size_t>(Ease::InOutBounce) + 1;
 // The overshoot of the back family (about 10 %).
 inline constexpr float kDefaultOvershoot = 1.70158f;
 
 // The eased value of `t` (clamped to 0..1). `overshoot` shapes the back family.
-// Inline, as tweens evaluate it for every step.
-inline float EaseValue(Ease ease, float t, float overshoot = kDefaultOvershoot);
+// Always inline, as tweens evaluate it for every step.
+[[gnu::always_inline]] inline float EaseValue(Ease ease, float t,
+                                              float overshoot = kDefaultOvershoot);
 
 // Names as written in data ("OutQuad"); an unknown name reads as the default.
 std::string_view EaseName(Ease ease);
@@ -146,7 +150,7 @@ inline float Back(Ease ease, float t, float s) {
 
 }  // namespace ease_detail
 
-inline float EaseValue(Ease ease, float t, float overshoot) {
+[[gnu::always_inline]] inline float EaseValue(Ease ease, float t, float overshoot) {
   using namespace ease_detail;
   if (!(t > 0.0f)) {
     return 0.0f;
@@ -203,14 +207,19 @@ inline float EaseValue(Ease ease, float t, float overshoot) {
     case Ease::InOutCirc:
       return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
                       : (std::sqrt(1.0f - (-2.0f * t + 2.0f) * (-2.0f * t + 2.0f)) + 1.0f) / 2.0f;
+    // Each with its own constant, so the inner switch folds away.
     case Ease::InBack:
+      return Back(Ease::InBack, t, overshoot);
     case Ease::OutBack:
+      return Back(Ease::OutBack, t, overshoot);
     case Ease::InOutBack:
-      return Back(ease, t, overshoot);
+      return Back(Ease::InOutBack, t, overshoot);
     case Ease::InElastic:
+      return Elastic(Ease::InElastic, t);
     case Ease::OutElastic:
+      return Elastic(Ease::OutElastic, t);
     case Ease::InOutElastic:
-      return Elastic(ease, t);
+      return Elastic(Ease::InOutElastic, t);
     case Ease::InBounce:
       return 1.0f - OutBounce(1.0f - t);
     case Ease::OutBounce:

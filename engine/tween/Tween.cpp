@@ -21,6 +21,11 @@ double TweenBase::FullDuration() const {
 
 double TweenBase::Elapsed() const { return elapsedDelay + runDuration * completedLoops + position; }
 
+bool TweenBase::WatchedAlive() const {
+  const auto w = callbacks->watched.lock();
+  return w && w->alive;
+}
+
 bool TweenBase::Interrupted(std::uint32_t gen) {
   if (!alive || generation != gen) {
     return true;

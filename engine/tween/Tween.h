@@ -49,6 +49,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,47 +77,24 @@ inline constexpr double kTimeEpsilon = 1e-5;
 // placed where a tween ends runs in the same step.
 inline bool TimeReached(double now, double mark) { return mark <= now + kTimeEpsilon; }
 
-// Callbacks live apart from the stepping state, made on first use, so the
-// state of many tweens stays compact in memory.
+class TweenBase;
+
+// Callbacks (and the rare link to a tween this one drives) live apart from
+// the stepping state, made on first use, so the state of many tweens stays
+// compact in memory.
 struct TweenCallbacks {
   std::function<void()> onStart;
   std::function<void()> onUpdate;
   std::function<void()> onStepComplete;
   std::function<void()> onComplete;
   std::function<void()> onKill;
+  // Another tween this one drives (a time-scale tween): it dies with it.
+  std::weak_ptr<TweenBase> watched;
 };
 
 class TweenBase {
  public:
   virtual ~TweenBase() = default;
-
-  // What every step reads comes first.
-  double position = 0.0;     // within the current loop
-  double runDuration = 0.0;  // one loop, resolved at start
-  double inverseDuration = 0.0;
-  float timeScale = 1.0f;
-  std::uint32_t generation = 0;  // bumped by kills, restarts and rewinds
-  std::uint32_t listSerial = 0;  // which manager list entry is current
-  int loops = 1;                 // -1: endless
-  int completedLoops = 0;
-  Ease ease = kDefaultEase;
-  LoopType loopType = LoopType::Restart;
-  UpdateType updateType = UpdateType::Frame;
-  bool alive = true;
-  bool paused = false;
-  bool complete = false;
-  bool started = false;  // start values read
-  bool startCalled = false;
-  bool delayDone = false;
-  bool nested = false;  // stepped by a sequence
-  bool completing = false;
-  bool ignoreTimeScale = false;
-  bool autoKill = true;
-  bool speedBased = false;
-  bool relative = false;
-  float overshoot = kDefaultOvershoot;
-  std::shared_ptr<Anchor> target;
-  std::unique_ptr<TweenCallbacks> callbacks;
 
   // Settings and bookkeeping.
   TweenManager* manager = nullptr;  // null once the manager is gone
@@ -125,6 +103,36 @@ class TweenBase {
   double elapsedDelay = 0.0;
   std::uint64_t order = 0;  // creation order
   std::uint32_t mergedSerial = 0;
+  int loops = 1;  // -1: endless
+  UpdateType updateType = UpdateType::Frame;
+  bool completing = false;
+  bool autoKill = true;
+  bool speedBased = false;
+  bool relative = false;
+
+  // What every step reads, from the second cache line on; a value tween's
+  // setter and values follow, so a step reads two lines of one tween.
+  double position = 0.0;     // within the current loop
+  double runDuration = 0.0;  // one loop, resolved at start
+  double inverseDuration = 0.0;
+  float timeScale = 1.0f;
+  std::uint32_t generation = 0;  // bumped by kills, restarts and rewinds
+  std::uint32_t listSerial = 0;  // which manager list entry is current
+  int completedLoops = 0;
+  float overshoot = kDefaultOvershoot;
+  Ease ease = kDefaultEase;
+  LoopType loopType = LoopType::Restart;
+  bool alive = true;
+  bool paused = false;
+  bool complete = false;
+  bool started = false;  // start values read
+  bool startCalled = false;
+  bool delayDone = false;
+  bool nested = false;  // stepped by a sequence
+  bool ignoreTimeScale = false;
+  bool watching = false;  // `callbacks->watched` is set
+  std::shared_ptr<Anchor> target;
+  std::unique_ptr<TweenCallbacks> callbacks;
 
   TweenCallbacks& Callbacks() {
     if (!callbacks) callbacks = std::make_unique<TweenCallbacks>();
@@ -134,17 +142,14 @@ class TweenBase {
     return callbacks && static_cast<bool>((*callbacks).*slot);
   }
 
-  // Another tween this one drives (a time-scale tween): it dies with it.
-  std::weak_ptr<TweenBase> watched;
-
-  bool TargetAlive() const {
+  [[gnu::always_inline]] bool TargetAlive() const {
     if (target && (target->object == nullptr || target->destroyed)) return false;
-    if (!watching_) return true;
-    return !watched.expired() && WatchedAlive();
+    if (!watching) return true;
+    return callbacks && !callbacks->watched.expired() && WatchedAlive();
   }
   void Watch(const std::shared_ptr<TweenBase>& other) {
-    watched = other;
-    watching_ = true;
+    Callbacks().watched = other;
+    watching = true;
   }
   bool IsInfinite() const { return loops < 0; }
   // Delay plus every loop (one loop when endless), as a sequence lays it out.
@@ -152,21 +157,29 @@ class TweenBase {
   // Time run so far, delay included.
   double Elapsed() const;
 
+  // How the manager steps tweens of this kind.
+  virtual TweenRunFn Runner() const;
+
   // Steps by `dt` seconds (already scaled by the clock, not by timeScale).
   void Update(double dt);
-  // The same, with the common case (running, mid-loop) inline.
-  void Step(double dt) {
+  // The same, with the common case (running, mid-loop) inline; `apply`
+  // shows the value (ApplyAt, or a value tween's own without a virtual call).
+  template <class Apply>
+  void Step(double dt, Apply&& apply) {
     if (started && startCalled && delayDone && !complete && alive) {
       const double pos = position + dt;
       if (!TimeReached(pos, runDuration)) {
         const std::uint32_t gen = generation;
         position = pos;
-        ApplyAt(pos, completedLoops);
+        apply(pos, completedLoops);
         if (callbacks || generation != gen || !alive || !TargetAlive()) AfterApply(gen);
         return;
       }
     }
     Update(dt);
+  }
+  void Step(double dt) {
+    Step(dt, [this](double pos, int loop) { ApplyAt(pos, loop); });
   }
   // Steps a child of a sequence to `t` seconds from its own beginning.
   void AdvanceTo(double t);
@@ -187,11 +200,7 @@ class TweenBase {
   void ResetClock(bool includeDelay);
 
  protected:
-  bool WatchedAlive() const {
-    const auto w = watched.lock();
-    return w && w->alive;
-  }
-  bool watching_ = false;
+  bool WatchedAlive() const;
   // Reads start values and resolves the duration; false when it cannot.
   virtual bool Startup() = 0;
   // Shows the value at `pos` seconds into loop `loop`.
@@ -212,14 +221,38 @@ class TweenBase {
   bool EnsureStarted(std::uint32_t gen);
 };
 
-// [SECTION] Value tweens: blending per value type and ValueTween
-
-// The eases stepped most often inline, the rest through EaseValue.
-inline float FastEase(Ease ease, float t, float overshoot) {
-  if (ease == Ease::OutQuad && t > 0.0f && t < 1.0f) return t * (2.0f - t);
-  if (ease == Ease::Linear && t > 0.0f && t < 1.0f) return t;
-  return EaseValue(ease, t, overshoot);
+// Steps runs of one kind of tween in list order (see TweenRunFn). Entries
+// are read by index, as callbacks may add tweens to the list.
+inline constexpr std::size_t kTweenPrefetchAhead = 16;
+template <class Kind>
+std::size_t RunTweens(TweenManager& manager, std::vector<TweenEntry>& list, std::size_t i,
+                      std::size_t n, double scaled, double unscaled) {
+  for (; i < n && list[i].run == &RunTweens<Kind>; ++i) {
+    if (i + kTweenPrefetchAhead < n) {
+      // A step reads a tween's second and third cache lines.
+      const char* ahead = reinterpret_cast<const char*>(list[i + kTweenPrefetchAhead].tween.get());
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    TweenBase* t = list[i].tween.get();
+    if (!t->alive || t->nested || t->listSerial != list[i].serial) {
+      manager.MarkDirty();
+      continue;
+    }
+    if (t->paused || t->complete) continue;
+    const double dt = (t->ignoreTimeScale ? unscaled : scaled) * static_cast<double>(t->timeScale);
+    if constexpr (std::is_same_v<Kind, TweenBase>) {
+      t->Step(dt);
+    } else {
+      static_cast<Kind*>(t)->StepValue(dt);
+    }
+  }
+  return i;
 }
+
+inline TweenRunFn TweenBase::Runner() const { return &RunTweens<TweenBase>; }
+
+// [SECTION] Value tweens: blending per value type and ValueTween
 
 // Blending rules per value type.
 template <class T>
@@ -287,7 +320,7 @@ float TweenDistance(const T& start, const T& change) {
 
 // A value tween through a getter and a setter.
 template <class T>
-class ValueTween final : public TweenBase {
+class alignas(64) ValueTween final : public TweenBase {
  public:
   using Traits = TweenTraits<T>;
   std::function<void(const T&)> setter;
@@ -296,6 +329,12 @@ class ValueTween final : public TweenBase {
   T end{};
   T endValue{};  // as given: the end, or the amount when relative
   std::function<T()> getter;
+
+  TweenRunFn Runner() const override { return &RunTweens<ValueTween>; }
+  // The common step, its ease inlined and no virtual call.
+  [[gnu::always_inline]] void StepValue(double dt) {
+    Step(dt, [this](double pos, int loop) { Show(pos, loop); });
+  }
 
   void ChangeEnd(const T& value, bool snapStart) {
     endValue = value;
@@ -322,15 +361,17 @@ class ValueTween final : public TweenBase {
     Resolve();
     return true;
   }
-  void ApplyAt(double pos, int loop) override {
+  void ApplyAt(double pos, int loop) override { Show(pos, loop); }
+
+ private:
+  [[gnu::always_inline]] void Show(double pos, int loop) {
     double t = pos < runDuration ? pos * inverseDuration : 1.0;
     if (loopType == LoopType::Yoyo && (loop & 1) != 0) t = 1.0 - t;
-    float e = FastEase(ease, static_cast<float>(t), overshoot);
+    float e = EaseValue(ease, static_cast<float>(t), overshoot);
     if (loopType == LoopType::Incremental) e += static_cast<float>(loop);
     if (TargetAlive()) setter(Traits::At(start, change, e));
   }
 
- private:
   void Resolve() {
     end = relative ? Traits::Add(start, endValue) : endValue;
     change = Traits::Change(start, end);

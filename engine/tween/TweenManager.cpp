@@ -6,11 +6,6 @@
 
 namespace engine {
 
-namespace {
-constexpr std::size_t kPrefetchAhead = 8;
-constexpr int kPrefetchLines = 4;
-}  // namespace
-
 TweenManager::TweenManager(Context& context) : context_(context) {
   hooks_[0] = context.AddHook(Phase::FrameTweens, [this] { Step(UpdateType::Frame); });
   hooks_[1] = context.AddHook(Phase::LateTweens, [this] { Step(UpdateType::Late); });
@@ -48,7 +43,8 @@ void TweenManager::Adopt(std::shared_ptr<detail::TweenBase> tween) {
   tween->mergedSerial = tween->listSerial;
   auto& list = lists_[static_cast<int>(tween->updateType)];
   const std::uint32_t serial = tween->listSerial;
-  list.push_back({std::move(tween), serial});
+  const detail::TweenRunFn run = tween->Runner();
+  list.push_back({std::move(tween), run, serial});
 }
 
 void TweenManager::Reschedule(const std::shared_ptr<detail::TweenBase>& tween) {
@@ -69,7 +65,7 @@ void TweenManager::Insert(int k, const std::shared_ptr<detail::TweenBase>& tween
       std::upper_bound(list.begin(), list.end(), tween->order,
                        [](std::uint64_t order, const Entry& e) { return order < e.tween->order; });
   tween->mergedSerial = tween->listSerial;
-  list.insert(pos, Entry{tween, tween->listSerial});
+  list.insert(pos, Entry{tween, tween->Runner(), tween->listSerial});
 }
 
 bool TweenManager::Stale(const Entry& e) {
@@ -94,22 +90,7 @@ void TweenManager::Step(UpdateType type) {
   stepping_ = k;
   // Tweens made while stepping wait for the next update.
   const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    // A value tween spans a few cache lines (state, target, setter, values).
-    if (i + kPrefetchAhead < n) {
-      const char* ahead = reinterpret_cast<const char*>(list[i + kPrefetchAhead].tween.get());
-      for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
-    }
-    detail::TweenBase* t = list[i].tween.get();
-    if (!t->alive || t->nested || t->listSerial != list[i].serial) {
-      dirty_ = true;
-      continue;
-    }
-    if (t->paused || t->complete) {
-      continue;
-    }
-    t->Step((t->ignoreTimeScale ? unscaled : scaled) * static_cast<double>(t->timeScale));
-  }
+  for (std::size_t i = 0; i < n;) i = list[i].run(*this, list, i, n, scaled, unscaled);
   stepping_ = -1;
   if (dirty_) {
     dirty_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,8 +14,10 @@
 
 namespace engine {
 
-enum class LoopType { Restart, Yoyo, Incremental };
-enum class UpdateType { Frame, Late, Physics };
+class TweenManager;
+
+enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
+enum class UpdateType : std::uint8_t { Frame, Late, Physics };
 
 class TweenRef;
 class Sequence;
@@ -25,6 +28,18 @@ namespace detail {
 class TweenBase;
 template <class T>
 class ValueTween;
+struct TweenEntry;
+// Steps the entries of a list from `i` on that share this function (tweens of
+// one kind), up to `n`; returns where it stopped.
+using TweenRunFn = std::size_t (*)(TweenManager& manager, std::vector<TweenEntry>& list,
+                                   std::size_t i, std::size_t n, double scaled, double unscaled);
+// A tween in one of the manager's lists; `serial` tells whether it is the
+// tween's current place.
+struct TweenEntry {
+  std::shared_ptr<TweenBase> tween;
+  TweenRunFn run;
+  std::uint32_t serial;
+};
 }  // namespace detail
 
 class TweenManager : public Service {
@@ -63,10 +78,7 @@ class TweenManager : public Service {
   Context& context() const { return context_; }
 
  private:
-  struct Entry {
-    std::shared_ptr<detail::TweenBase> tween;
-    std::uint32_t serial;
-  };
+  using Entry = detail::TweenEntry;
   void Step(UpdateType type);
   template <class F>
   int ForTarget(const Object& target, F&& fn);
