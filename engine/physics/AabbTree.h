@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -33,18 +34,24 @@ struct Aabb {
   static Aabb Union(const Aabb& a, const Aabb& b) {
     return {glm::min(a.min, b.min), glm::max(a.max, b.max)};
   }
-  // Whether a ray enters the box within [0, maxDistance], given as origin
-  // times 1/direction and 1/direction (no infinite component), so each
-  // slab costs a multiply and a subtraction. Branch free, as it runs for
-  // every node a ray walk meets.
-  bool RayHit(const Vector3& originInv, const Vector3& inv, float maxDistance) const {
-    const Vector3 t1 = min * inv - originInv;
-    const Vector3 t2 = max * inv - originInv;
-    const Vector3 near = glm::min(t1, t2);
-    const Vector3 far = glm::max(t1, t2);
-    const float lo = std::max(std::max(near.x, near.y), std::max(near.z, 0.0f));
-    const float hi = std::min(std::min(far.x, far.y), std::min(far.z, maxDistance));
-    return lo <= hi;
+  // The distance at which a ray enters the box within [0, maxDistance], or
+  // NaN (which compares false with every reach) when it misses. The ray is
+  // given as origin times 1/direction and 1/direction (no infinite
+  // component), so each slab costs a multiply and a subtraction; branch
+  // free, as it runs for every node a ray walk meets.
+  [[gnu::always_inline]] float RayEntry(const Vector3& originInv, const Vector3& inv,
+                                        float maxDistance) const {
+    const float x1 = min.x * inv.x - originInv.x;
+    const float x2 = max.x * inv.x - originInv.x;
+    const float y1 = min.y * inv.y - originInv.y;
+    const float y2 = max.y * inv.y - originInv.y;
+    const float z1 = min.z * inv.z - originInv.z;
+    const float z2 = max.z * inv.z - originInv.z;
+    const float lo =
+        std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+    const float hi = std::min(std::min(std::max(x1, x2), std::max(y1, y2)),
+                              std::min(std::max(z1, z2), maxDistance));
+    return lo <= hi ? lo : std::numeric_limits<float>::quiet_NaN();
   }
 };
 
@@ -83,24 +90,40 @@ class AabbTree {
   // Calls visit(payload) for each proxy whose fattened box the ray enters
   // within `maxDistance`; the visitor returns the distance to search up to
   // from then on (the nearest hit so far, or the same `maxDistance`), and
-  // so does the walk.
+  // so does the walk. Children are tested before they are stacked, the
+  // nearer one walked first, so a nearest-hit search shrinks its reach early.
   template <class F>
   float RayQuery(const Vector3& origin, const Vector3& direction, float maxDistance,
                  F&& visit) const {
     if (root_ == kNull) return maxDistance;
     const Vector3 inv(SafeInverse(direction.x), SafeInverse(direction.y), SafeInverse(direction.z));
     const Vector3 originInv = origin * inv;
-    stack_.clear();
-    stack_.push_back(root_);
-    while (!stack_.empty()) {
-      const Node& n = nodes_[static_cast<std::size_t>(stack_.back())];
-      stack_.pop_back();
-      if (!n.box.RayHit(originInv, inv, maxDistance)) continue;
+    const Node& root = nodes_[static_cast<std::size_t>(root_)];
+    if (!(root.box.RayEntry(originInv, inv, maxDistance) <= maxDistance)) return maxDistance;
+    // A walk holds at most one waiting sibling per level below the root.
+    stack_.resize(static_cast<std::size_t>(root.height) + 2);
+    int* const stack = stack_.data();
+    std::size_t top = 0;
+    stack[top++] = root_;
+    while (top > 0) {
+      const Node& n = nodes_[static_cast<std::size_t>(stack[--top])];
       if (n.IsLeaf()) {
         maxDistance = visit(n.payload);
-      } else {
-        stack_.push_back(n.left);
-        stack_.push_back(n.right);
+        continue;
+      }
+      const float l =
+          nodes_[static_cast<std::size_t>(n.left)].box.RayEntry(originInv, inv, maxDistance);
+      const float r =
+          nodes_[static_cast<std::size_t>(n.right)].box.RayEntry(originInv, inv, maxDistance);
+      const bool hitL = l <= maxDistance;
+      const bool hitR = r <= maxDistance;
+      if (hitL && hitR) {
+        stack[top++] = l <= r ? n.right : n.left;
+        stack[top++] = l <= r ? n.left : n.right;
+      } else if (hitL) {
+        stack[top++] = n.left;
+      } else if (hitR) {
+        stack[top++] = n.right;
       }
     }
     return maxDistance;
