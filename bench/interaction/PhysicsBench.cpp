@@ -7,7 +7,8 @@
 //    with N so the density stays the same; a near linear cost keeps 20k
 //    under 12x and 200k under 150x the 2k step. The 2k run also gives the
 //    spread of single steps (p50, p99, worst; targets p99 <= 0.3 ms, worst
-//    <= 0.4 ms); the thread-CPU worst step shows what a loaded machine adds.
+//    <= 0.4 ms); the thread-CPU p99 and worst show what a loaded machine
+//    adds.
 //    Timing starts after some untimed steps, once the movers' first refits
 //    are over, so each size measures its steady step.
 //  - BM_TriggersBullet/N: Bullet on the same shapes, the way a game would
@@ -170,19 +171,30 @@ struct OurWorld {
   }
 };
 
-// Runs `body` once per iteration; the single-iteration wall times (ms).
+// The value below which a share `q` of `sorted` lies.
+double Quantile(const std::vector<double>& sorted, double q) {
+  return sorted[std::min(sorted.size() - 1,
+                         static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+// Runs `body` once per iteration; the single-iteration wall times (ms). The
+// thread-CPU p99 and worst show what a loaded machine adds to the wall ones.
 template <class F>
 std::vector<double> Timed(benchmark::State& state, F&& body) {
   std::vector<double> each;
-  double cpuWorst = 0.0;
+  std::vector<double> cpu;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = ThreadCpuMs();
     body();
-    cpuWorst = std::max(cpuWorst, ThreadCpuMs() - c0);
+    cpu.push_back(ThreadCpuMs() - c0);
     each.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  state.counters["cpu_worst_ms"] = cpuWorst;
+  if (!cpu.empty()) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p99_ms"] = Quantile(cpu, 0.99);
+    state.counters["cpu_worst_ms"] = cpu.back();
+  }
   return each;
 }
 
@@ -190,12 +202,8 @@ std::vector<double> Timed(benchmark::State& state, F&& body) {
 void Spread(benchmark::State& state, std::vector<double> each) {
   if (each.empty()) return;
   std::sort(each.begin(), each.end());
-  const auto at = [&](double q) {
-    return each[std::min(each.size() - 1,
-                         static_cast<std::size_t>(q * static_cast<double>(each.size())))];
-  };
-  state.counters["p50_ms"] = at(0.5);
-  state.counters["p99_ms"] = at(0.99);
+  state.counters["p50_ms"] = Quantile(each, 0.5);
+  state.counters["p99_ms"] = Quantile(each, 0.99);
   state.counters["worst_ms"] = each.back();
 }
 
@@ -468,9 +476,9 @@ void Summary() {
   const std::string step = "BM_Triggers/2000/real_time";
   std::printf(
       "2k single steps: p50 %.4f, p99 %.4f (target <= 0.3), worst %.4f (target <= 0.4); "
-      "worst in thread CPU time %.4f\n",
+      "in thread CPU time p99 %.4f, worst %.4f\n",
       Figure(step, "p50_ms"), Figure(step, "p99_ms"), Figure(step, "worst_ms"),
-      Figure(step, "cpu_worst_ms"));
+      Figure(step, "cpu_p99_ms"), Figure(step, "cpu_worst_ms"));
   const double nearest = Figure("BM_Rays1000Nearest/real_time");
   const double all = Figure("BM_Rays1000All/real_time");
   std::printf("1000 ray casts: nearest %.4f ms (target < 1), all hits %.4f ms (target <= 0.7)\n",
