@@ -48,6 +48,7 @@
 //   [SECTION] Handles: TweenRef, the fluent options, Tween, Tweener, Sequence
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -221,13 +222,16 @@ class TweenBase {
   bool EnsureStarted(std::uint32_t gen);
 };
 
-// Steps runs of one kind of tween in list order (see TweenRunFn). Entries
-// are read by index, as callbacks may add tweens to the list.
+// Steps runs of one kind of tween in list order (see TweenRunFn): value
+// tweens of one type, and of one ease when `kEase` names one (an entry whose
+// tween changed its ease moves to that ease's runs). Entries are read by
+// index, as callbacks may add tweens to the list.
 inline constexpr std::size_t kTweenPrefetchAhead = 16;
-template <class Kind>
+inline constexpr int kAnyEase = -1;
+template <class Kind, int kEase = kAnyEase>
 std::size_t RunTweens(TweenManager& manager, std::vector<TweenEntry>& list, std::size_t i,
                       std::size_t n, double scaled, double unscaled) {
-  for (; i < n && list[i].run == &RunTweens<Kind>; ++i) {
+  for (; i < n && list[i].run == &RunTweens<Kind, kEase>; ++i) {
     if (i + kTweenPrefetchAhead < n) {
       // A step reads a tween's second and third cache lines.
       const char* ahead = reinterpret_cast<const char*>(list[i + kTweenPrefetchAhead].tween.get());
@@ -243,7 +247,12 @@ std::size_t RunTweens(TweenManager& manager, std::vector<TweenEntry>& list, std:
     const double dt = (t->ignoreTimeScale ? unscaled : scaled) * static_cast<double>(t->timeScale);
     if constexpr (std::is_same_v<Kind, TweenBase>) {
       t->Step(dt);
+    } else if constexpr (kEase == kAnyEase) {
+      static_cast<Kind*>(t)->StepValue(dt);
+    } else if (t->ease == static_cast<Ease>(kEase)) {
+      static_cast<Kind*>(t)->template StepEased<kEase>(dt);
     } else {
+      list[i].run = t->Runner();
       static_cast<Kind*>(t)->StepValue(dt);
     }
   }
@@ -330,10 +339,23 @@ class alignas(64) ValueTween final : public TweenBase {
   T endValue{};  // as given: the end, or the amount when relative
   std::function<T()> getter;
 
-  TweenRunFn Runner() const override { return &RunTweens<ValueTween>; }
-  // The common step, its ease inlined and no virtual call.
+  TweenRunFn Runner() const override {
+    const auto e = static_cast<std::size_t>(ease);
+    return e < kEaseCount ? kRunners[e] : &RunTweens<ValueTween>;
+  }
+  // The common step, with no virtual call and the ease inlined: any ease,
+  // or the one named.
   [[gnu::always_inline]] void StepValue(double dt) {
-    Step(dt, [this](double pos, int loop) { Show(pos, loop); });
+    Step(dt, [this](double pos, int loop) {
+      Show(pos, loop, [this](float t) { return EaseValue(ease, t, overshoot); });
+    });
+  }
+  template <int kEase>
+  [[gnu::always_inline]] void StepEased(double dt) {
+    Step(dt, [this](double pos, int loop) {
+      Show(pos, loop,
+           [this](float t) { return EaseValue(static_cast<Ease>(kEase), t, overshoot); });
+    });
   }
 
   void ChangeEnd(const T& value, bool snapStart) {
@@ -361,13 +383,23 @@ class alignas(64) ValueTween final : public TweenBase {
     Resolve();
     return true;
   }
-  void ApplyAt(double pos, int loop) override { Show(pos, loop); }
+  void ApplyAt(double pos, int loop) override {
+    Show(pos, loop, [this](float t) { return EaseValue(ease, t, overshoot); });
+  }
 
  private:
-  [[gnu::always_inline]] void Show(double pos, int loop) {
+  template <std::size_t... I>
+  static constexpr std::array<TweenRunFn, sizeof...(I)> Runners(std::index_sequence<I...>) {
+    return {&RunTweens<ValueTween, static_cast<int>(I)>...};
+  }
+  static constexpr std::array<TweenRunFn, kEaseCount> kRunners =
+      Runners(std::make_index_sequence<kEaseCount>{});
+
+  template <class EaseAt>
+  [[gnu::always_inline]] void Show(double pos, int loop, EaseAt&& easeAt) {
     double t = pos < runDuration ? pos * inverseDuration : 1.0;
     if (loopType == LoopType::Yoyo && (loop & 1) != 0) t = 1.0 - t;
-    float e = EaseValue(ease, static_cast<float>(t), overshoot);
+    float e = easeAt(static_cast<float>(t));
     if (loopType == LoopType::Incremental) e += static_cast<float>(loop);
     if (TargetAlive()) setter(Traits::At(start, change, e));
   }

@@ -119,6 +119,40 @@ TEST_F(TweenTest, LaterOfTwoTweensOnOneValueWritesLast) {
   EXPECT_LT(value, 0.0f);
 }
 
+TEST_F(TweenTest, CreationOrderHoldsAcrossValueTypesAndEases) {
+  std::string writers;
+  const auto write = [&](char who, float v) {
+    writers += who;
+    value = v;
+  };
+  const auto number = [&](char who, float end, Ease ease) {
+    tm.To<float>([] { return 0.0f; }, [write, who](const float& v) { write(who, v); }, end, 1.0f)
+        .SetEase(ease);
+  };
+  number('a', 10.0f, Ease::Linear);
+  tm.To<Vector3>([] { return Vector3(0.0f); }, [&](const Vector3& v) { write('b', v.x); },
+                 Vector3(30.0f), 1.0f);
+  number('c', -10.0f, Ease::OutBack);
+  number('d', 20.0f, Ease::Linear);
+  number('e', -10.0f, Ease::InOutSine);
+  Frames(2);
+  EXPECT_EQ(writers, "abcdeabcde");
+  EXPECT_LT(value, 0.0f);  // the last made wrote last
+}
+
+TEST_F(TweenTest, AnEaseChangedWhileRunningServesFromTheNextStep) {
+  float other = 0.0f;
+  auto t = Value(1.0f, 1.0f);
+  tm.To<float>([&] { return other; }, [&](const float& v) { other = v; }, 1.0f, 1.0f)
+      .SetEase(Ease::Linear);
+  Frames(30);
+  t.SetEase(Ease::InQuad);
+  Frames(1);
+  const float at = 31.0f / 60.0f;
+  EXPECT_NEAR(value, at * at, 1e-4f);
+  EXPECT_NEAR(other, at, 1e-4f);  // its neighbour keeps its own ease
+}
+
 TEST_F(TweenTest, CreationOrderHoldsAcrossUpdateTypeChanges) {
   auto a = Value(10.0f, 1.0f);
   auto b = Value(-10.0f, 1.0f);
