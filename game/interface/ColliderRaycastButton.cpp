@@ -4,7 +4,9 @@
 
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/EventSystem.h"
 #include "game/foundation/RunEvents.h"
+#include "game/interface/TouchController.h"
 
 namespace towline {
 
@@ -35,8 +37,17 @@ engine::Routine ColliderRaycastButton::Watch() {
   }
 }
 
+bool ColliderRaycastButton::InterfaceHolds(const engine::Vector2& screen) const {
+  const engine::EventSystem* events = Ctx().Find<engine::EventSystem>();
+  const engine::GameObject* top = events != nullptr ? events->TopmostAt(screen) : nullptr;
+  return top != nullptr && top->GetComponentInParent<TouchController>() == nullptr;
+}
+
 void ColliderRaycastButton::CastAt(const engine::Vector2& screen) {
   if (!SelfCollider) SelfCollider = GetComponent<engine::Collider>();
+  // A tap on a window or button over the world (the shop, the settings) is
+  // the interface's, not the parked car's behind it.
+  if (InterfaceHolds(screen)) return;
   if (!FindCamera()) return;
   engine::Camera& camera = *_mainCamera;
   const engine::Ray ray = camera.ScreenPointToRay(engine::Vector3(screen, 0.0f));

@@ -9,8 +9,10 @@
 // decides: when its collider is this button's `SelfCollider`, the click list
 // runs and then `OnClick()`; the run's events get "button_click" (the
 // object's name) first. So of several buttons on one ray only the
-// nearest clicks, and plain colliders in front do not shield it. The
-// interactable switch is not consulted.
+// nearest clicks, and plain colliders in front do not shield it. A touch
+// whose topmost interface element is anything but the touch surface (a
+// window, a button, a text over the world) casts nothing. The interactable
+// switch is not consulted.
 //
 // The main camera is looked up frame by frame until there is one, then kept;
 // when the kept camera is freed it is looked up again (rather than casting
@@ -54,6 +56,8 @@ class ColliderRaycastButton : public engine::Button {
  private:
   engine::Routine Watch();
   bool FindCamera();
+  // The topmost interface element under the point is not the touch surface.
+  bool InterfaceHolds(const engine::Vector2& screen) const;
 
   engine::Ref<engine::Camera> _mainCamera;
   engine::RoutineHandle _watch;

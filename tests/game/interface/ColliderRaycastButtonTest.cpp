@@ -3,8 +3,12 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "game/foundation/RunEvents.h"
 #include "game/interface/ColliderRaycastButton.h"
+#include "game/interface/TouchController.h"
 #include "tests/support/EngineFixture.h"
 
 namespace towline {
@@ -34,6 +38,23 @@ class ColliderRaycastButtonTest : public engine::testing::EngineFixture {
     auto& b = box.gameObject().AddComponent<CountingButton>();
     b.onClick.AddListener(b, [this, &b] { order.push_back(b.name() + " list"); });
     return b;
+  }
+  // An image on `parent` (none: a new canvas), full-screen or `size` wide
+  // and high around the centre.
+  engine::GameObject& Panel(const std::string& name, engine::GameObject* parent,
+                            float size = 0.0f) {
+    if (parent == nullptr) {
+      parent = &Make("canvas");
+      parent->AddComponent<engine::RectTransform>();
+      parent->AddComponent<engine::Canvas>();
+    }
+    engine::GameObject& go = Make(name, &parent->transform());
+    auto& rect = go.AddComponent<engine::RectTransform>();
+    rect.anchorMin = engine::Vector2(size > 0.0f ? 0.5f : 0.0f);
+    rect.anchorMax = engine::Vector2(size > 0.0f ? 0.5f : 1.0f);
+    rect.sizeDelta = engine::Vector2(size);
+    go.AddComponent<engine::Image>();
+    return go;
   }
   engine::Vector2 ScreenOf(const engine::Vector3& world) {
     const engine::Vector3 p = camera->WorldToScreenPoint(world);
@@ -130,6 +151,32 @@ TEST_F(ColliderRaycastButtonTest, AButtonWhoseColliderIsAnotherObjectsClicksThro
   Tap(ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f)));
   EXPECT_EQ(onBox.clicks, 1);
   EXPECT_EQ(remoteButton.clicks, 1);
+}
+
+// The touch surface lets taps through to the world; a window or button drawn
+// over it keeps them (a tap on the shop's skin button must not send the
+// truck to the parked car behind it).
+TEST_F(ColliderRaycastButtonTest, OnlyTheTouchSurfaceLetsATapThroughToTheWorld) {
+  ctx.Get<engine::EventSystem>();
+  MakeCamera();
+  CountingButton& button = ButtonOn(Box("crate", 10.0f));
+  engine::GameObject& surface = Panel("surface", nullptr);
+  surface.AddComponent<TouchController>();
+  engine::GameObject& hint = Panel("hint", &surface, 200.0f);
+  engine::GameObject& window = Panel("window", surface.ParentObject(), 400.0f);
+  Frames(1);
+  const engine::Vector2 crate = ScreenOf(engine::Vector3(0.0f, 0.0f, 10.0f));
+  Tap(crate);
+  EXPECT_EQ(button.clicks, 0) << "under the window";
+  window.SetActive(false);
+  Tap(crate);
+  EXPECT_EQ(button.clicks, 1) << "under a graphic of the touch surface";
+  hint.SetActive(false);
+  Tap(crate);
+  EXPECT_EQ(button.clicks, 2) << "on the touch surface";
+  surface.SetActive(false);
+  Tap(crate);
+  EXPECT_EQ(button.clicks, 3) << "with no interface under the tap";
 }
 
 }  // namespace
