@@ -8,6 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ inline Records Events(const Records& all, const std::string& ev) {
   Records out;
   for (const auto& r : all) {
     if (r["ev"] == ev) out.push_back(r);
+  }
+  return out;
+}
+
+// The error-level lines of a run's log, less the notices the game writes at
+// that level by design (the shop's start, the offline income's settings).
+inline std::vector<std::string> ErrorLines(const std::string& log) {
+  static const char* const kNotices[] = {
+      "[error] Initialize shop base",
+      "[error] GenerationInterval: ", "[error] GenerationDuration: "};
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[error]", 0) != 0) continue;
+    bool notice = false;
+    for (const char* n : kNotices) notice = notice || line.rfind(n, 0) == 0;
+    if (!notice) out.push_back(line);
   }
   return out;
 }
