@@ -134,8 +134,8 @@ TEST_F(GameShopRunTest, TheShopsTapsLeaveTheTruckStandingUntilTheLevelStarts) {
   const double start = starts[0]["t"];
   for (const auto& sample : Events(buy, "truck")) {
     if (sample["t"].get<double>() >= start) break;
-    EXPECT_EQ(sample["isMove"], false) << sample.dump();
-    EXPECT_EQ(sample["isAutoMove"], false) << sample.dump();
+    ASSERT_FALSE(sample["isMove"].get<bool>() || sample["isAutoMove"].get<bool>())
+        << "the truck moved before the level started: " << sample.dump();
   }
 }
 
