@@ -460,7 +460,10 @@ void GameController::ShowSnow(const BaseLevel& level) {
   if (object == nullptr) return;
   const bool environment = (static_cast<int>(GameThemeController::TypeOf(Ctx())) &
                             static_cast<int>(ChristmasType::Environment)) != 0;
-  object->SetActive(level.Snowy() && GameThemeController::IsChristmas(Ctx()) && environment);
+  const bool shown = level.Snowy() && GameThemeController::IsChristmas(Ctx()) && environment;
+  const bool changed = object->activeSelf() != shown;
+  object->SetActive(shown);
+  if (changed) RunEvents::Report(*this, "snow", {{"shown", shown}});
 }
 
 // ---- end of a level ----
