@@ -1,6 +1,7 @@
 // The towline binary on the game scene past the tutorial, with 2,000 in the
 // wallet: the core start screen's shop button opens the shop, a tap buys the
-// 800 skin, the random unlock (500) wins one of the skins left, a tap on it
+// 800 skin, the default skin is selected and put back on by the equip
+// button, the random unlock (500) wins one of the skins left, a tap on it
 // during its walk pays nothing more, and the shop's close button hands the
 // screen back to the level's start. Six hours and a second later a run on
 // the same data folder starts with the won skin on and the wallet as it was
@@ -95,10 +96,24 @@ TEST_F(GameShopRunTest, ASkinIsBoughtEquippedAndPutOnTheTruck) {
   EXPECT_EQ(equips[0]["item"], "Red tow truck");
   EXPECT_EQ(equips[0]["equipped"], true);
   const Records skins = Events(buy, "skin");
-  ASSERT_EQ(skins.size(), 3u);
+  ASSERT_EQ(skins.size(), 4u);
   EXPECT_EQ(skins[0]["id"], 0) << "the default skin at the start";
   EXPECT_EQ(skins[1]["id"], 2);
   EXPECT_EQ(skins[1]["t"], purchases[0]["t"]);
+}
+
+TEST_F(GameShopRunTest, TheEquipButtonPutsTheSelectedDefaultSkinBackOn) {
+  const Records selects = Events(buy, "select");
+  ASSERT_EQ(selects.size(), 1u);
+  EXPECT_EQ(selects[0]["item"], "Tow truck");
+  const Records equips = Events(buy, "equip");
+  ASSERT_GE(equips.size(), 2u);
+  EXPECT_EQ(equips[1]["item"], "Tow truck");
+  EXPECT_NEAR(equips[1]["t"].get<double>(), 4.0, 0.1) << "at the equip button's tap";
+  const Records skins = Events(buy, "skin");
+  ASSERT_EQ(skins.size(), 4u);
+  EXPECT_EQ(skins[2]["id"], 0);
+  EXPECT_EQ(skins[2]["t"], equips[1]["t"]);
 }
 
 TEST_F(GameShopRunTest, TheRandomUnlockWinsASkinLeftAndATapDuringItsWalkPaysNothing) {
@@ -120,8 +135,9 @@ TEST_F(GameShopRunTest, TheRandomUnlockWinsASkinLeftAndATapDuringItsWalkPaysNoth
   EXPECT_EQ(purchases[2]["price"], 0);
   EXPECT_EQ(Events(buy, "equip").back()["item"], won);
   const Records skins = Events(buy, "skin");
-  ASSERT_EQ(skins.size(), 3u);
-  EXPECT_NE(skins[2]["id"], skins[1]["id"]);
+  ASSERT_EQ(skins.size(), 4u);
+  EXPECT_NE(skins[3]["id"], skins[1]["id"]);
+  EXPECT_NE(skins[3]["id"], 0);
 }
 
 // A shop tap over a parked car does not send the truck there, and the level
@@ -129,7 +145,7 @@ TEST_F(GameShopRunTest, TheRandomUnlockWinsASkinLeftAndATapDuringItsWalkPaysNoth
 TEST_F(GameShopRunTest, TheShopsTapsLeaveTheTruckStandingUntilTheLevelStarts) {
   const Records starts = Events(buy, "level_start");
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_NEAR(starts[0]["t"].get<double>(), 7.0, 0.1);
+  EXPECT_NEAR(starts[0]["t"].get<double>(), 9.5, 0.1);
   EXPECT_EQ(starts[0]["wallet"], 700);
   const double start = starts[0]["t"];
   for (const auto& sample : Events(buy, "truck")) {
@@ -141,10 +157,10 @@ TEST_F(GameShopRunTest, TheShopsTapsLeaveTheTruckStandingUntilTheLevelStarts) {
 
 TEST_F(GameShopRunTest, ARestartStartsWithTheWonSkinOnAndTheWalletAsLeft) {
   const Records skins = Events(buy, "skin");
-  ASSERT_EQ(skins.size(), 3u);
+  ASSERT_EQ(skins.size(), 4u);
   const Records start = Events(claim, "skin");
   ASSERT_FALSE(start.empty());
-  EXPECT_EQ(start[0]["id"], skins[2]["id"]);
+  EXPECT_EQ(start[0]["id"], skins[3]["id"]);
   EXPECT_EQ(start[0]["frame"], 0);
   const Records money = Events(claim, "money");
   ASSERT_FALSE(money.empty());
