@@ -327,7 +327,10 @@ void EquipButton::PlayAnimation(const std::string& name) {
 }
 
 engine::Routine PlayAfterCurrentClip(engine::Ref<engine::Animation> animation, std::string name) {
-  co_await engine::WaitWhile([animation] {
+  // The wait's condition refers to the frame's own handle: GCC 12 destroys a
+  // co_await operand's temporaries twice, and a copied handle in one would
+  // give up its hold on the animation twice.
+  co_await engine::WaitWhile([&animation] {
     const engine::Animation* a = animation.Get();
     return a != nullptr && a->isPlaying();
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animation.h"
 #include "engine/core/Random.h"
 #include "game/interface/ShopScreens.h"
 #include "tests/game/interface/ShopFixture.h"
@@ -249,6 +250,42 @@ TEST_F(ShopScreensTest, OneEquipClickEquipsWhatWasSelectedAndLeavesWhatIsOn) {
   EXPECT_FALSE(x2.IsSelected);
   Frames(1);
   EXPECT_FALSE(equip->IsActive());
+}
+
+// Each look waits for the clip before it; the waits hold the button's
+// animation weakly and let go of it once each (a double release freed it
+// under the button).
+TEST_F(ShopScreensTest, TheEquipButtonsLooksFollowTheClickAndLetGoOfTheirAnimation) {
+  SkinProduct& standard = DefaultSkin();
+  SkinProduct& red = Skin("red", 40, 0.0f, 2);
+  MakeShop({&standard, &red});
+  auto& animation = equip->gameObject().AddComponent<engine::Animation>();
+  for (const char* name : {"click", "on", "off"}) {
+    auto clip = std::make_shared<engine::AnimationClip>();
+    clip->name = name;
+    clip->length = 0.2f;
+    animation.AddClip(clip);
+  }
+  Frames(1);  // the button turns inactive, with no look yet
+  // The button's handle is the only one added below.
+  const long held = animation.Anchor().use_count() + 1;
+  equip->selfAnimation = &animation;
+  equip->clickAnimation = "click";
+  equip->activeAnimation = "on";
+  equip->inactiveAnimation = "off";
+  red.Buy({}, false, 0.0f, {});
+  standard.Select(ProductBase::Action{});
+  Frames(2);
+  EXPECT_TRUE(animation.IsPlaying("on"));
+  Frames(20);
+  equip->EquipSelectedProduct_ClickHandler();
+  EXPECT_TRUE(animation.IsPlaying("click"));
+  Frames(6);
+  EXPECT_TRUE(animation.IsPlaying("click")) << "the inactive look waits for the click";
+  Frames(10);
+  EXPECT_TRUE(animation.IsPlaying("off"));
+  Frames(20);
+  EXPECT_EQ(animation.Anchor().use_count(), held);
 }
 
 TEST_F(ShopScreensTest, ThePreviewWindowShowsTheEquipFormOnlyForAPreviewedProduct) {
