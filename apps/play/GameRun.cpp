@@ -1,5 +1,7 @@
 #include "apps/play/GameRun.h"
 
+#include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +29,8 @@
 #include "engine/window/InterfaceLayer.h"
 #include "engine/window/WindowHost.h"
 #include "game/foundation/RunEvents.h"
+#include "game/testing/AutoPlayer.h"
+#include "game/testing/PlaySummary.h"
 #include "game/truck/DriveReport.h"
 
 namespace towline::app {
@@ -38,6 +42,11 @@ constexpr double kSettleSeconds = 1.0;
 
 // The screen every traced position is given on.
 constexpr const char* kReferenceSpace = "1080x1920";
+
+// An autoplay run's clock when none is given, so two runs see the same days.
+constexpr const char* kAutoplayClock = "2026-01-01T00:00:00Z";
+// Game seconds after its load by which an autoplayed level must have ended.
+constexpr double kStallSeconds = 900.0;
 
 // The build list's reserved slots, named in errors.
 std::string ReservedSceneLabel(int index) {
@@ -103,6 +112,8 @@ GameRun::~GameRun() {
   interface_.reset();
   host_.reset();
   narration_.reset();
+  autoPlayer_.reset();
+  summary_.reset();
   if (!context_) return;
   context_->RemoveHook(frameHook_);
   if (auto* events = context_->Find<RunEvents>()) events->Unsubscribe(readerId_);
@@ -114,6 +125,15 @@ GameRun::~GameRun() {
 bool GameRun::Prepare(bool window, std::string& error) {
   engine::ServiceOptions services;
   if (!engine::ParseServiceOptions(options_.serviceArgs, services, error)) return false;
+  if (options_.autoplay) {
+    // Nobody answers the stand-in's ad panel: videos finish unless told.
+    if (!services.ads && !services.offline) services.ads = engine::AdOutcome::Finished;
+    if (options_.clock.empty()) options_.clock = kAutoplayClock;
+    if (std::string why; !options_.summary.empty() && !engine::CanReplace(options_.summary, why)) {
+      error = "cannot write the summary '" + options_.summary + "': it " + why;
+      return false;
+    }
+  }
   // Checked here so a bad file ends the run at once, with its reason.
   if (std::string text, why;
       !services.remoteSettings.empty() &&
@@ -175,12 +195,14 @@ bool GameRun::Prepare(bool window, std::string& error) {
   }
   if (!options_.screenshot.empty() && !haveScript_ && !options_.seconds && !options_.frames)
     options_.frames = 1;
-  demonstration_ = IsHeadless() && !haveScript_ && !options_.seconds && !options_.frames;
+  demonstration_ =
+      IsHeadless() && !haveScript_ && !options_.seconds && !options_.frames && !options_.autoplay;
   if (demonstration_) {
     steps = DemonstrationSteps();
     narration_ = std::make_unique<DriveNarration>(ctx);
   }
   SetSteps(std::move(steps));
+  if (options_.autoplay) StartAutoplay(services);
 
   if (const auto start = engine::ParseUtc(options_.clock)) {
     ctx.Get<engine::Clock>().SetSource([start = *start, &ctx] {
@@ -362,9 +384,50 @@ void GameRun::Kill() {
   std::_Exit(137);  // not reached: SIGKILL cannot be caught
 }
 
+void GameRun::StartAutoplay(const engine::ServiceOptions& services) {
+  AutoplayPolicy policy;
+  ParseAutoplayStyle(*options_.autoplay, policy.style);
+  policy.videosPay = services.ads == engine::AdOutcome::Finished && !services.offline;
+  summary_ = std::make_unique<PlaySummary>(*context_);
+  autoPlayer_ = std::make_unique<AutoPlayer>(*context_, policy);
+  progressOnTerminal_ = isatty(STDERR_FILENO) == 1;
+}
+
+// Levels done, the wallet and the running level's time, once a second of
+// real time, over the line before.
+void GameRun::ShowProgress(bool last) {
+  if (!progressOnTerminal_ || !summary_) return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const double wall = std::chrono::duration<double>(now).count();
+  if (!last && progressShown_ >= 0.0 && wall - progressShown_ < 1.0) return;
+  progressShown_ = wall;
+  const std::string limit = options_.levels ? "/" + std::to_string(*options_.levels) : "";
+  std::fprintf(stderr, "\rautoplay: levels %d%s, money %lld, level time %.0f s   %s",
+               summary_->LevelsDone(), limit.c_str(), static_cast<long long>(summary_->Wallet()),
+               summary_->OpenLevelSeconds(), last ? "\n" : "");
+  std::fflush(stderr);
+}
+
+bool GameRun::FinishAutoplay(std::string& error) {
+  if (!summary_) return true;
+  ShowProgress(true);
+  if (std::string why; !options_.summary.empty() &&
+                       !engine::WriteFileReplacing(options_.summary, summary_->Json(), why)) {
+    error = "could not write the summary '" + options_.summary + "': " + why;
+    return false;
+  }
+  if (!stalled_.empty()) {
+    error = "autoplay: " + stalled_;
+    return false;
+  }
+  return true;
+}
+
 std::string GameRun::StopReason() const {
   const engine::Context& ctx = *context_;
   if (quitAsked_) return "quit";
+  if (summary_ && options_.levels && summary_->LevelsDone() >= *options_.levels) return "levels";
+  if (!stalled_.empty()) return "stalled";
   if (!host_->Running()) return engine::StopSignalReceived() != 0 ? "signal" : "closed";
   if (trace_.Failed()) return "trace";
   if (options_.frames && ctx.time().frameCount() >= *options_.frames) return "frames";
@@ -408,6 +471,11 @@ bool GameRun::Run(std::string& error) {
   while ((reason = StopReason()).empty()) {
     player_->Advance(ctx.time().unscaledTime(), [this](const ScriptStep& s) { Deliver(s); });
     if (quitAsked_) break;
+    if (autoPlayer_) {
+      autoPlayer_->Step();
+      stalled_ = summary_->Stalled(kStallSeconds);
+      ShowProgress(false);
+    }
     if (capture && LastFrameAhead()) {
       ctx.Get<engine::RenderSystem>().CaptureScreenshot(options_.screenshot);
       captureAsked_ = true;
@@ -434,6 +502,7 @@ bool GameRun::Run(std::string& error) {
     error = "could not write the trace '" + options_.trace + "': " + why;
     return false;
   }
+  if (!FinishAutoplay(error)) return false;
   if (narration_) {
     report_ = "towline: a short drive on scene " + std::to_string(sceneIndex_) + " (" +
               ctx.Get<engine::SceneManager>().activeSceneName() + ")\n" + narration_->Text();

@@ -48,6 +48,14 @@
 //   A capture that wrote no file fails the run; the file is replaced only
 //   once the new one is complete, and a path that is not a regular file is
 //   refused before the run.
+// - With `--autoplay` the game plays itself (game/testing/AutoPlayer.h):
+//   the clock starts at 2026-01-01T00:00:00Z unless `--clock` is given, ads
+//   finish unless `--ads` or `--offline` say otherwise, and the run ends
+//   after `--levels` finished levels (quit reason "levels"). `--summary`
+//   writes the played levels' account at the end (also after a stop signal
+//   or a closed window). A level still running 900 game seconds after its
+//   load fails the run, naming it. With standard error a terminal a
+//   progress line is redrawn there once a second.
 // - Headless with no limit and no script, it plays a short demonstration
 //   (hold, release, tap) and prints what happened (the game's account of
 //   the drive).
@@ -67,11 +75,14 @@
 
 namespace engine {
 class InterfaceLayer;
+struct ServiceOptions;
 struct Touch;
 }  // namespace engine
 
 namespace towline {
+class AutoPlayer;
 class DriveNarration;
+class PlaySummary;
 struct RunEvent;
 }  // namespace towline
 
@@ -127,6 +138,9 @@ class GameRun {
   std::size_t PendingInput() const;
   bool LastFrameAhead() const;
   bool SaveScreenshot(std::string& error);
+  void StartAutoplay(const engine::ServiceOptions& services);
+  bool FinishAutoplay(std::string& error);
+  void ShowProgress(bool last);
 
   Options options_;
   std::unique_ptr<engine::Context> context_;
@@ -142,6 +156,11 @@ class GameRun {
   int frameHook_ = 0;
   std::uint64_t readerId_ = 0;
   std::unique_ptr<DriveNarration> narration_;
+  std::unique_ptr<AutoPlayer> autoPlayer_;
+  std::unique_ptr<PlaySummary> summary_;
+  std::string stalled_;
+  double progressShown_ = -1.0;
+  bool progressOnTerminal_ = false;
   std::unique_ptr<ScriptPlayer> player_;
   double scriptEnd_ = 0.0;
   // Real time of the last touch the input applied.

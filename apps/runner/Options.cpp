@@ -95,6 +95,39 @@ bool ReadScene(Options& o, const std::string& v, std::string& error) {
   return true;
 }
 
+bool ReadAutoplay(Options& o, const std::string& v, std::string& error) {
+  const std::string style = v.empty() ? "careful" : v;
+  if (style != "careful" && style != "greedy") {
+    error = "--autoplay takes careful or greedy: '" + v + "'";
+    return false;
+  }
+  o.autoplay = style;
+  return true;
+}
+
+bool ReadLevels(Options& o, const std::string& v, std::string& error) {
+  int n = 0;
+  if (!ToInt(v, n) || n < 1) {
+    error = "--levels takes a whole number, 1 or more: '" + v + "'";
+    return false;
+  }
+  o.levels = n;
+  return true;
+}
+
+// What the options say together that none says alone.
+bool CheckTogether(const Options& o, std::string& error) {
+  if (!o.autoplay && (o.levels || !o.summary.empty())) {
+    error = std::string(o.levels ? "--levels" : "--summary") + " needs --autoplay";
+    return false;
+  }
+  if (o.autoplay && !o.script.empty()) {
+    error = "--autoplay and --script exclude each other";
+    return false;
+  }
+  return true;
+}
+
 bool ReadClock(Options& o, const std::string& v, std::string& error) {
   if (!engine::ParseUtc(v)) {
     error = "--clock takes a time in ISO 8601 UTC, such as 2026-01-01T00:00:00Z: '" + v + "'";
@@ -135,6 +168,9 @@ const std::vector<Rule>& Rules() {
         {"--seed", true, ReadSeed},
         {"--scene", true, ReadScene},
         {"--clock", true, ReadClock},
+        {"--autoplay", false, ReadAutoplay},
+        {"--levels", true, ReadLevels},
+        {"--summary", true, Text(&Options::summary)},
     };
     for (const ServiceOption& s : kServiceOptions) {
       const std::string name(s.name);
@@ -178,8 +214,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     seen.push_back(key);
     std::string value;
-    if (eq != std::string::npos) {
-      if (!rule->takesValue) {
+    // The one option whose value may be left out: it is the next argument
+    // only when that is no option.
+    const bool optionalValue = rule->name == "--autoplay";
+    if (optionalValue && eq == std::string::npos && i + 1 < args.size() &&
+        args[i + 1].rfind("-", 0) != 0) {
+      value = args[++i];
+    } else if (eq != std::string::npos) {
+      if (!rule->takesValue && !optionalValue) {
         error = "option '" + name + "' takes no value";
         return false;
       }
@@ -193,7 +235,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (!rule->apply(o, value, error)) return false;
   }
-  return true;
+  return CheckTogether(o, error);
 }
 
 std::string ControlsText() {
@@ -248,6 +290,15 @@ Options (a value follows its option or comes after '=': --frames=30):
   --screenshot FILE          save the last frame as a PNG file and end the run
                              (default: none; needs a window; with neither
                              --frames nor --seconds the first frame is saved)
+  --autoplay [careful|greedy]
+                             the game plays itself, headless or in a window,
+                             as a careful player (default) or a greedy one;
+                             the clock defaults to 2026-01-01T00:00:00Z and
+                             ads to finished
+  --levels N                 end an autoplay run after N finished levels,
+                             N >= 1 (default: no limit)
+  --summary FILE             write an autoplay run's per-level figures and
+                             totals as JSON at its end (default: none)
   --fps-unlimited            no frame-rate cap in a window (default: the
                              game's frame-rate target, 60; also
                              TOWLINE_FPS_UNLIMITED=1)

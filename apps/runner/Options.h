@@ -31,6 +31,12 @@ struct Options {
   // `--clock`: the wall clock's time at the run's start (ISO 8601 UTC);
   // the run's "now" is it plus the game seconds run. Empty: the system clock.
   std::string clock;
+  // `--autoplay [careful|greedy]`: the game plays itself in that style.
+  std::optional<std::string> autoplay;
+  // `--levels N`: an autoplay run ends after N finished levels.
+  std::optional<int> levels;
+  // `--summary FILE`: an autoplay run writes its per-level account there.
+  std::string summary;
   // Options of the services stand-in, handed on as they were given.
   std::vector<std::string> serviceArgs;
 };
