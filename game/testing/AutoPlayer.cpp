@@ -123,6 +123,8 @@ double AutoPlayer::Now() const { return context_.time().unscaledTime(); }
 void AutoPlayer::Read(const RunEvent& e) {
   if (e.name == "screen") {
     const std::string_view name = e.Text("name");
+    // A screen that changed answered the last tap.
+    lastTapped_ = 0;
     if (e.Bool("shown")) {
       shown_.emplace(name);
     } else if (auto it = shown_.find(name); it != shown_.end()) {
