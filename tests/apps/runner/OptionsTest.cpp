@@ -47,6 +47,35 @@ TEST(OptionsTest, ValuesMayFollowAnEqualsSignAndScenesGoByName) {
   EXPECT_EQ(o.serviceArgs, (std::vector<std::string>{"--remote-settings-delay", "2"}));
 }
 
+TEST(OptionsTest, AutoplayTakesItsStyleOnlyWhenOneFollows) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* style;
+  };
+  const Case cases[] = {
+      {{"--autoplay"}, "careful"},
+      {{"--autoplay", "greedy"}, "greedy"},
+      {{"--autoplay=greedy"}, "greedy"},
+      {{"--autoplay", "--headless"}, "careful"},
+      {{"--autoplay", "careful", "--levels", "5", "--summary", "s.json"}, "careful"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(c.args, o, error)) << c.args[0] << ": " << error;
+    ASSERT_TRUE(o.autoplay);
+    EXPECT_EQ(*o.autoplay, c.style);
+  }
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"--autoplay", "--headless", "--levels=3"}, o, error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.levels, 3);
+  Options plain;
+  ASSERT_TRUE(ParseOptions({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.autoplay);
+}
+
 struct BadArgs {
   std::vector<std::string> args;
   const char* error;
@@ -78,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"-h", "--help"}, "option '--help' is given twice"},
         BadArgs{{"--ads", "failed", "--ads=skipped"}, "option '--ads' is given twice"},
         BadArgs{{"--headless=yes"}, "option '--headless' takes no value"},
+        BadArgs{{"--autoplay", "wild"}, "--autoplay takes careful or greedy: 'wild'"},
+        BadArgs{{"--autoplay", "--levels", "0"}, "--levels takes a whole number, 1 or more: '0'"},
+        BadArgs{{"--levels", "3"}, "--levels needs --autoplay"},
+        BadArgs{{"--summary", "s.json"}, "--summary needs --autoplay"},
+        BadArgs{{"--autoplay", "--script", "s.json"}, "--autoplay and --script exclude each other"},
         BadArgs{{"--fly=high"}, "unknown option '--fly' (see --help)"},
         BadArgs{{"--ads"}, "option '--ads' needs a value"},
         BadArgs{{"--frames", "3", "--screenshot"}, "option '--screenshot' needs a value"},
