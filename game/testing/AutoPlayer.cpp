@@ -48,8 +48,12 @@ constexpr double kStillPress = 0.5;
 // Red light and traffic: the stretch of road ahead that is watched.
 constexpr float kLightStopGap = 3.0f;
 constexpr float kLightWatch = 9.0f;
-constexpr float kTrafficWatch = 12.0f;
-constexpr float kTrafficLane = 5.0f;
+constexpr float kTrafficWatch = 14.0f;
+constexpr float kTrafficLane = 4.5f;
+// A traffic car this far off the road and closing on it is waited for.
+constexpr float kTrafficReach = 24.0f;
+// A crossing this close ahead is one the truck is already on.
+constexpr float kTrafficOnCrossing = 2.5f;
 
 enum class Role { None, Video, Free, Exit };
 
@@ -231,10 +235,14 @@ engine::Button* AutoPlayer::PickButton() const {
 }
 
 bool AutoPlayer::TapChoice() {
-  if (!PanelOpen()) return false;
+  if (!PanelOpen()) {
+    choiceOpen_ = false;
+    return false;
+  }
   if (lastScan_ >= 0.0 && Now() - lastScan_ < kActionGap * 3.0) return false;
   lastScan_ = Now();
   engine::Button* button = PickButton();
+  choiceOpen_ = button != nullptr;
   if (button == nullptr) {
     ForgetClosedScreens();
     return false;
@@ -246,7 +254,9 @@ bool AutoPlayer::TapChoice() {
   }
   if (id == lastTapped_ && Now() - lastTapAt_ <= kTapTakes) return false;
   if (down_) {
+    // Lift now, tap at the next step.
     Up();
+    lastScan_ = -1.0;
     return true;
   }
   engine::Vector2 at;
@@ -356,27 +366,42 @@ bool AutoPlayer::LightRedAhead(PlayerController& truck, float pos) {
   return false;
 }
 
+// A moving traffic car is a danger while it is on the road just ahead, or
+// heading for it from the side: the truck waits short of the crossing. Once
+// on the crossing it drives on.
 bool AutoPlayer::TrafficAhead(PlayerController& truck, float pos) {
   engine::Spline* spline = measuredOn_;
   if (spline == nullptr) return false;
   const engine::Vector3 at = truck.transform().position();
+  bool danger = false;
   for (const engine::Ref<DynamicObstacle>& ref : traffic_) {
     const DynamicObstacle* car = ref.Get();
-    if (car == nullptr || !car->gameObject().activeInHierarchy() || !car->IsMove()) continue;
+    if (car == nullptr) continue;
+    const std::uint64_t id = car->GetInstanceID();
+    if (!car->gameObject().activeInHierarchy() || !car->IsMove()) {
+      trafficSide_.erase(id);
+      continue;
+    }
     const engine::Vector3 p = car->transform().position();
-    if (engine::math::Distance(p, at) > kTrafficWatch + kTrafficLane) continue;
+    if (engine::math::Distance(p, at) > kTrafficWatch + kTrafficReach) continue;
     engine::Vector3 nearest;
     const float percent = spline->GetNearestPercent(p, &nearest);
     const float gap = spline->PercentToDistance(percent) - pos;
-    if (gap > 0.0f && gap < kTrafficWatch && engine::math::Distance(p, nearest) < kTrafficLane)
-      return true;
+    const float side = engine::math::Distance(p, nearest);
+    const auto last = trafficSide_.find(id);
+    const bool closing = last != trafficSide_.end() && side < last->second - 1e-3f;
+    trafficSide_[id] = side;
+    if (gap < kTrafficOnCrossing || gap > kTrafficWatch) continue;
+    if (side < kTrafficLane || (closing && side < kTrafficReach)) danger = true;
   }
-  return false;
+  return danger;
 }
 
 bool AutoPlayer::WantsHold(PlayerController& truck) {
   // The first press on a start screen starts the level and drives.
-  if (!playing_ && AnyScreen("Start Screen")) return true;
+  if (!playing_ && !choiceOpen_ && AnyScreen("Start Screen")) return true;
+  // A finger busy with a screen's buttons does not drive.
+  if (choiceOpen_) return false;
   if (!playing_ || surfaceHidden_ || AnyScreen("Finish Screen")) return false;
   // The tutorial asks for a lift, hides the surface while its car is
   // hooked, and asks for a press again when the surface is back.

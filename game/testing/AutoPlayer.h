@@ -115,6 +115,8 @@ class AutoPlayer {
   engine::Vector2 fingerAt_{0.0f};
   bool playing_ = false;
   bool surfaceHidden_ = false;
+  // The last look at the screens found a button to tap.
+  bool choiceOpen_ = false;
   Tutorial tutorial_ = Tutorial::None;
   bool ringFilling_ = false;
   double ringEnded_ = -1.0;
@@ -129,6 +131,8 @@ class AutoPlayer {
   std::vector<Target> targets_;
   std::vector<Target> lights_;
   std::vector<engine::Ref<DynamicObstacle>> traffic_;
+  // Each moving traffic car's distance from the road at the last look.
+  std::map<std::uint64_t, float> trafficSide_;
   double lastRoadScan_ = -1.0;
   engine::Spline* measuredOn_ = nullptr;
   std::uint64_t measuredVersion_ = 0;
