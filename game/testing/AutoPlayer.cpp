@@ -160,6 +160,7 @@ void AutoPlayer::Read(const RunEvent& e) {
 void AutoPlayer::OnLevelStart() {
   playing_ = true;
   targets_.clear();
+  trafficSide_.clear();
   done_.clear();
   refused_.clear();
   measuredOn_ = nullptr;
