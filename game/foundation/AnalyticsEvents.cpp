@@ -8,6 +8,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Progress.h"
 #include "game/foundation/DebugX.h"
+#include "game/foundation/JsonText.h"
 #include "game/foundation/RunEvents.h"
 #include "game/foundation/Statics.h"
 
@@ -24,24 +25,6 @@ const std::string kSep = "     ";
 
 std::string Shown(const AnalyticsEvents::Text& text) { return text.value_or(""); }
 std::string OrNull(const AnalyticsEvents::Text& text) { return text.value_or("null"); }
-
-// A JSON string literal of `text`.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 void Send(engine::Context& context, const std::string& name, std::initializer_list<int> ints,
           std::initializer_list<std::optional<std::string>> strings, const std::string& line) {

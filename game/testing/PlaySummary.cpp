@@ -3,29 +3,11 @@
 #include <cstdio>
 
 #include "engine/data/SceneManager.h"
+#include "game/foundation/JsonText.h"
 #include "game/foundation/RunEvents.h"
 
 namespace towline {
 namespace {
-
-// A text as a JSON string (the names the game gives are plain, but a quote
-// or a control character must not break the document).
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string Seconds(double s) {
   char text[32];
@@ -43,8 +25,8 @@ std::string SceneName(engine::Context& context, int index) {
 
 std::string LevelJson(const LevelRecord& r) {
   return "{\"index\": " + std::to_string(r.index) + ", \"scene\": " + std::to_string(r.scene) +
-         ", \"sceneName\": " + Quoted(r.sceneName) + ", \"mode\": " + Quoted(r.mode) +
-         ", \"result\": " + Quoted(r.result) + ", \"seconds\": " + Seconds(r.seconds) +
+         ", \"sceneName\": " + JsonString(r.sceneName) + ", \"mode\": " + JsonString(r.mode) +
+         ", \"result\": " + JsonString(r.result) + ", \"seconds\": " + Seconds(r.seconds) +
          ", \"hooked\": " + std::to_string(r.hooked) + ", \"lost\": " + std::to_string(r.lost) +
          ", \"earned\": " + std::to_string(r.earned) + ", \"spent\": " + std::to_string(r.spent) +
          ", \"levelMoney\": " + std::to_string(r.levelMoney) + "}";
