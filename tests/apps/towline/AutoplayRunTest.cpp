@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/AssetRegistry.h"
 #include "tests/apps/BinaryRun.h"
 #include "tests/apps/towline/RunHelpers.h"
 #include "tests/apps/towline/TraceInvariants.h"
@@ -167,6 +168,35 @@ TEST(AutoplayRunTest, EqualRunsGiveEqualBytes) {
   EXPECT_FALSE(a.trace.empty());
   EXPECT_TRUE(a.trace == b.trace) << "the traces differ";
   EXPECT_EQ(a.summary, b.summary);
+}
+
+// The flow scene's crusher level (a forbidden car, cars of 100 and 250, the
+// win wheel) under its settings document: the careful player passes the
+// forbidden car, and spins the wheel for a video only when videos pay.
+TEST(AutoplayRunTest, SettingsDocumentAndVideoPolicy) {
+  struct Case {
+    const char* ads;
+    bool wheelVideo;
+  };
+  const std::string settings =
+      (engine::DefaultAssetRoot() / "flow" / "crusher-settings.json").string();
+  for (const Case c : {Case{"finished", true}, Case{"skipped", false}}) {
+    const Played p = Play(c.ads, "--scene flow --autoplay --levels 1 --ads " + std::string(c.ads) +
+                                     " --remote-settings " + settings);
+    ASSERT_EQ(p.status, 0) << c.ads << "\n" << p.errors;
+    for (const std::string& fault : testing::TraceFaults(p.all)) ADD_FAILURE() << fault;
+    const nlohmann::json level = nlohmann::json::parse(p.summary)["levels"][0];
+    EXPECT_EQ(level["sceneName"], "flow-crusher") << c.ads;
+    EXPECT_EQ(level["result"], "win") << c.ads;
+    std::vector<std::string> hooked;
+    for (const auto& r : testing::Events(p.all, "car_hooked")) hooked.push_back(r["car"]);
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Car 100", "Car 250"})) << c.ads;
+    bool asked = false;
+    for (const auto& r : testing::Events(p.all, "ad_request"))
+      asked = asked || r["placement"] == "reward_cash_multiplier";
+    EXPECT_EQ(asked, c.wheelVideo) << c.ads;
+    EXPECT_EQ(level["levelMoney"], c.wheelVideo ? 1750 : 350) << c.ads;
+  }
 }
 
 TEST(AutoplayRunTest, OptionsThatDoNotGoTogetherEndTheRun) {
