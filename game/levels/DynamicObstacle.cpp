@@ -292,7 +292,22 @@ void DynamicObstacleSpawner::Crashed(DynamicObstacle& car) {
 
 void DynamicObstacleSpawner::Destroy() {
   StopAllRoutines();
+  // Switched off with its road (a fork's branch not taken), the spawner can
+  // run no routine: its cars go at once instead of one per interval.
+  if (!gameObject().activeInHierarchy()) {
+    DestroyCarsNow();
+    return;
+  }
   _teardown = StartRoutine(DestoryRoutine());
+}
+
+void DynamicObstacleSpawner::DestroyCarsNow() {
+  for (const auto& car : std::vector(_dynamicObstacles)) {
+    if (car) Ctx().Destroy(car->gameObject());
+  }
+  for (const auto& car : std::vector(_crashedObstacles)) {
+    if (car.IsAlive()) Ctx().Destroy(car->gameObject());
+  }
 }
 
 engine::Routine DynamicObstacleSpawner::DestoryRoutine() {

@@ -18,6 +18,8 @@
 //  - A car without a path or with a speed of 0 or less (one error line)
 //    ends each trip as it starts; a trip of no length ends at its first
 //    step. A pooled car ignores the end of a trip and is never queued twice.
+//  - A spawner switched off (on a fork's branch not taken) destroys its
+//    cars at once when torn down, since it can start no routine.
 //  - Teardown and releases walk copies; lists skip destroyed entries; an
 //    absent sound zone, front sensor or car body is skipped; an empty
 //    template list sends no car (one error line per phase).
@@ -172,7 +174,8 @@ class DynamicObstacleSpawner : public engine::Behaviour {
 
   // Starts the main routine.
   void Awake() override;
-  // Stops the routines and starts the teardown.
+  // Stops the routines and starts the teardown; switched off, it destroys
+  // the cars at once.
   void Destroy();
 
   // Cars made and not crashed, in order of creation; the pool; the crashed.
@@ -198,6 +201,7 @@ class DynamicObstacleSpawner : public engine::Behaviour {
   engine::Routine MainRoutine();
   engine::Routine SpawnRoutine();
   engine::Routine DestoryRoutine();
+  void DestroyCarsNow();
   // Every car out (not pooled) counts as driving.
   bool AllOutDriving() const;
   bool IsFree(const DynamicObstacle& car) const;

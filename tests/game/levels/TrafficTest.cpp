@@ -414,6 +414,27 @@ TEST_F(TrafficTest, TeardownDestroysOneCarPerIntervalCrashedEntriesIncluded) {
   EXPECT_EQ(Cars("sent").size(), 7u) << "nothing sent after the teardown began";
 }
 
+TEST_F(TrafficTest, ASpawnerSwitchedOffWithItsRoadDestroysItsCarsAtOnce) {
+  DynamicObstacleSpawner& spawner = MakeSpawner(0.5f, 20.0f, 1.0f, 1000.0f);
+  Run(spawner);
+  Frames(FramesFor(1.5f) + 1);
+  ASSERT_GE(spawner.Obstacles().size(), 3u);
+  std::vector<engine::Ref<engine::GameObject>> cars;
+  for (const auto& car : spawner.Obstacles()) cars.emplace_back(car->gameObject());
+  spawner.Obstacles()[1]->Crash({0.0f, 0.0f, 1.0f});
+  Frames(1);
+  spawner.gameObject().SetActive(false);
+  ctx.log().SetCapture(true);
+  spawner.Destroy();
+  Frames(1);
+  EXPECT_FALSE(cars[0].IsAlive());
+  EXPECT_TRUE(cars[1].IsAlive()) << "a crashed body stays with the level";
+  EXPECT_FALSE(cars[2].IsAlive());
+  EXPECT_FALSE(spawner.IsTearingDown());
+  for (const auto& e : ctx.log().Captured())
+    EXPECT_NE(e.level, engine::LogLevel::Error) << e.message;
+}
+
 TEST_F(TrafficTest, ACrashedCarLeavesItsZonesAndALaterReleaseCannotStartIt) {
   DynamicObstacle& car = DrivingCar("Crashed");
   DynamicObstacle& other = DrivingCar("Other");
