@@ -31,8 +31,10 @@ namespace {
 constexpr int kFinger = 0;
 // A finger needs a frame between two actions for the input to apply them.
 constexpr double kActionGap = 1.0 / 30.0;
-// How often the road ahead and the buttons are looked at again.
-constexpr double kRoadScanPeriod = 0.5;
+// How often the level's road objects are looked for again (besides each
+// level start and each change of road): they are placed when the level
+// spawns, so this only catches late ones, and a look walks every object.
+constexpr double kRoadScanPeriod = 3.0;
 // Braking takes a tenth of a second: the truck lifts this far ahead of where
 // it should stand, plus what it covers while braking.
 constexpr float kStandLead = 0.4f;
@@ -46,14 +48,21 @@ constexpr double kTapTakes = 1.0;
 // A held finger that has not moved the truck for this long is lifted.
 constexpr double kStillPress = 0.5;
 // Red light and traffic: the stretch of road ahead that is watched.
-constexpr float kLightStopGap = 3.0f;
-constexpr float kLightWatch = 9.0f;
+constexpr float kLightStopGap = 6.0f;
+constexpr float kLightWatch = 12.0f;
 constexpr float kTrafficWatch = 14.0f;
 constexpr float kTrafficLane = 4.5f;
 // A traffic car this far off the road and closing on it is waited for.
 constexpr float kTrafficReach = 24.0f;
 // A crossing this close ahead is one the truck is already on.
 constexpr float kTrafficOnCrossing = 2.5f;
+// A traffic car this close to the road's line is on it: it crosses there.
+constexpr float kOnRoad = 1.5f;
+// Crossings learnt this close together are one.
+constexpr float kCrossingMerge = 6.0f;
+// The truck stops this far short of a crossing, outside the traffic lane.
+constexpr float kCrossingStop = 6.0f;
+constexpr float kCrossingWatchAhead = 4.0f;
 
 enum class Role { None, Video, Free, Exit };
 
@@ -161,6 +170,7 @@ void AutoPlayer::OnLevelStart() {
   playing_ = true;
   targets_.clear();
   trafficSide_.clear();
+  crossings_.clear();
   done_.clear();
   refused_.clear();
   measuredOn_ = nullptr;
@@ -367,13 +377,15 @@ bool AutoPlayer::LightRedAhead(PlayerController& truck, float pos) {
   return false;
 }
 
-// A moving traffic car is a danger while it is on the road just ahead, or
-// heading for it from the side: the truck waits short of the crossing. Once
-// on the crossing it drives on.
+// Traffic, as a player learns it: where cars have crossed the road is a
+// crossing; the truck waits short of a crossing ahead while a moving car
+// near it closes on the road or is on it, and short of any car on the road
+// just ahead. Once on a crossing it drives on.
 bool AutoPlayer::TrafficAhead(PlayerController& truck, float pos) {
   engine::Spline* spline = measuredOn_;
   if (spline == nullptr) return false;
   const engine::Vector3 at = truck.transform().position();
+  const float lead = truck.Speed() * kBrakeSeconds;
   bool danger = false;
   for (const engine::Ref<DynamicObstacle>& ref : traffic_) {
     const DynamicObstacle* car = ref.Get();
@@ -387,15 +399,35 @@ bool AutoPlayer::TrafficAhead(PlayerController& truck, float pos) {
     if (engine::math::Distance(p, at) > kTrafficWatch + kTrafficReach) continue;
     engine::Vector3 nearest;
     const float percent = spline->GetNearestPercent(p, &nearest);
-    const float gap = spline->PercentToDistance(percent) - pos;
+    const float along = spline->PercentToDistance(percent);
     const float side = engine::math::Distance(p, nearest);
     const auto last = trafficSide_.find(id);
     const bool closing = last != trafficSide_.end() && side < last->second - 1e-3f;
     trafficSide_[id] = side;
-    if (gap < kTrafficOnCrossing || gap > kTrafficWatch) continue;
-    if (side < kTrafficLane || (closing && side < kTrafficReach)) danger = true;
+    if (side < kOnRoad) LearnCrossing(along);
+    // A car on the road ahead, wherever it crosses.
+    const float gap = along - pos;
+    if (side < kTrafficLane && gap > kCrossingStop && gap < kTrafficWatch) danger = true;
+    for (const float crossing : crossings_) {
+      const float before = crossing - pos;
+      if (before <= kTrafficOnCrossing || before > kCrossingStop + lead + kCrossingWatchAhead)
+        continue;
+      const engine::Vector3 point = spline->EvaluatePosition(spline->DistanceToPercent(crossing));
+      const float toCrossing = engine::math::Distance(p, point);
+      if (toCrossing < kTrafficLane || (closing && toCrossing < kTrafficReach)) {
+        // Braking is near enough instant: wait until the stop line is reached.
+        if (before <= kCrossingStop + lead + kStandLead) danger = true;
+      }
+    }
   }
   return danger;
+}
+
+void AutoPlayer::LearnCrossing(float along) {
+  for (const float known : crossings_) {
+    if (std::abs(known - along) < kCrossingMerge) return;
+  }
+  crossings_.push_back(along);
 }
 
 bool AutoPlayer::WantsHold(PlayerController& truck) {

@@ -98,6 +98,7 @@ class AutoPlayer {
   bool WantsCar(PlayerController& truck, const engine::GameObject& object) const;
   bool LightRedAhead(PlayerController& truck, float pos);
   bool TrafficAhead(PlayerController& truck, float pos);
+  void LearnCrossing(float along);
   float RoadDistance(engine::Spline& spline, const engine::Vector3& world) const;
   bool AnyScreen(std::string_view suffix) const;
   bool PanelOpen() const;
@@ -133,6 +134,8 @@ class AutoPlayer {
   std::vector<engine::Ref<DynamicObstacle>> traffic_;
   // Each moving traffic car's distance from the road at the last look.
   std::map<std::uint64_t, float> trafficSide_;
+  // Road distances where traffic has been seen crossing this level.
+  std::vector<float> crossings_;
   double lastRoadScan_ = -1.0;
   engine::Spline* measuredOn_ = nullptr;
   std::uint64_t measuredVersion_ = 0;
