@@ -19,8 +19,10 @@ using testing::Records;
 
 // Error lines the game writes by design on every run of the default data.
 const std::vector<std::string> kExpectedLog = {
-    "Initialize shop base", "GenerationInterval: ", "GenerationDuration: ",
-    "PlayAnimation ",       "moneyPrefab == null",
+    "Initialize shop base",
+    "GenerationInterval: ",
+    "GenerationDuration: ",
+    "PlayAnimation ",
 };
 
 std::string Fixture(const Records& all) {
