@@ -11,9 +11,12 @@
 //   (at least the mean price of the cars the level shows). Both pass
 //   forbidden cars and, when videos do not pay, VIP cars; a full stack
 //   stops for nothing. It stands at toll barriers, gift boxes and passenger
-//   stops until their ring has filled, brakes before a red crossing light
-//   and for traffic on the road just ahead, and presses again at the
-//   crusher.
+//   stops until their ring has filled, brakes before a red crossing light,
+//   waits short of a crossing (a place it has seen traffic cross) while a
+//   traffic car closes on it and short of any traffic car on the road just
+//   ahead, follows the tutorial's lift-and-press, presses again at the
+//   crusher, and lifts and presses again when a held finger has not moved
+//   the truck for half a second.
 // - Buttons: on any screen or panel it taps the one its policy picks among
 //   the buttons a finger can reach (drawn on top at their centre and
 //   interactable): a video offer when videos pay, else a free reward, else
