@@ -3,7 +3,9 @@
 // error; equal runs give equal bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,33 @@ TEST(AutoplayRunTest, SettingsDocumentAndVideoPolicy) {
       asked = asked || r["placement"] == "reward_cash_multiplier";
     EXPECT_EQ(asked, c.wheelVideo) << c.ads;
     EXPECT_EQ(level["levelMoney"], c.wheelVideo ? 1750 : 350) << c.ads;
+  }
+}
+
+// The balance script reads the summary's layout: one row per level of the
+// run, the same for every seed of a run that does not depend on its seed.
+TEST(AutoplayRunTest, BalanceScriptTabulatesTheSummaries) {
+  testing::BinaryRun run(TOWLINE_BINARY, "balance");
+  const std::string script =
+      (engine::DefaultAssetRoot().parent_path() / "tools" / "balance.sh").string();
+  const std::string cmd = "bash " + script + " -k 2 -n 2 -j 2 -b " + TOWLINE_BINARY + " >" +
+                          (run.dir / "out.txt").string() + " 2>" + (run.dir / "err.txt").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << run.Read("err.txt");
+  std::istringstream out(run.Read("out.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << run.Read("out.txt");
+  EXPECT_EQ(lines[0].rfind("level scene", 0), 0u) << lines[0];
+  for (const int row : {1, 2}) {
+    std::istringstream cells(lines[row]);
+    std::string level, scene, runs, median, hooked, lost, earned, wins;
+    cells >> level >> scene >> runs >> median >> hooked >> lost >> earned >> wins;
+    EXPECT_EQ(level, std::to_string(row));
+    EXPECT_EQ(scene, row == 1 ? "level_00" : "level_01");
+    EXPECT_EQ(runs, "2");
+    EXPECT_GT(std::stod(median), 10.0);
+    EXPECT_EQ(hooked, "3.00");
+    EXPECT_EQ(wins, "100%");
   }
 }
 
