@@ -25,6 +25,8 @@ const std::vector<std::string> kExpectedLog = {
     "GenerationInterval: ",
     "GenerationDuration: ",
     "PlayAnimation ",
+    "onApplyYardstickReward",
+    "onDenyYardstickReward",
 };
 
 std::string Fixture(const Records& all) {
