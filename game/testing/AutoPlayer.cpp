@@ -61,7 +61,7 @@ constexpr float kOnRoad = 1.5f;
 // Crossings learnt this close together are one.
 constexpr float kCrossingMerge = 6.0f;
 // The truck stops this far short of a crossing, outside the traffic lane.
-constexpr float kCrossingStop = 6.0f;
+constexpr float kCrossingStop = 9.0f;
 constexpr float kCrossingWatchAhead = 4.0f;
 
 enum class Role { None, Video, Free, Exit };
