@@ -171,6 +171,7 @@ void AutoPlayer::OnLevelStart() {
   targets_.clear();
   trafficSide_.clear();
   crossings_.clear();
+  meanPrice_ = 0;
   done_.clear();
   refused_.clear();
   measuredOn_ = nullptr;
@@ -340,8 +341,10 @@ void AutoPlayer::ScanRoad(PlayerController& truck) {
   int count = 0;
   for (CollectableCar* car : context_.FindObjectsOfType<CollectableCar>()) {
     if (car->Taken()) continue;
-    sum += car->Price();
-    ++count;
+    if (!car->IsForbid()) {
+      sum += car->Price();
+      ++count;
+    }
     add(*car, Kind::Car);
   }
   if (count > 0 && meanPrice_ == 0) meanPrice_ = sum / count;

@@ -21,12 +21,8 @@ using testing::Records;
 
 // Error lines the game writes by design on every run of the default data.
 const std::vector<std::string> kExpectedLog = {
-    "Initialize shop base",
-    "GenerationInterval: ",
-    "GenerationDuration: ",
-    "PlayAnimation ",
-    "onApplyYardstickReward",
-    "onDenyYardstickReward",
+    "Initialize shop base", "GenerationInterval: ",   "GenerationDuration: ",
+    "PlayAnimation ",       "onApplyYardstickReward", "onDenyYardstickReward",
 };
 
 std::string Fixture(const Records& all) {
@@ -177,31 +173,40 @@ TEST(AutoplayRunTest, EqualRunsGiveEqualBytes) {
 }
 
 // The flow scene's crusher level (a forbidden car, cars of 100 and 250, the
-// win wheel) under its settings document: the careful player passes the
-// forbidden car, and spins the wheel for a video only when videos pay.
-TEST(AutoplayRunTest, SettingsDocumentAndVideoPolicy) {
+// win wheel) under its settings document: both players pass the forbidden
+// car, the greedy one also the car below the level's mean price, and the
+// wheel is spun for a video only when videos pay.
+TEST(AutoplayRunTest, SettingsDocumentCarsAndVideoPolicy) {
   struct Case {
-    const char* ads;
+    const char* tag;
+    const char* options;
+    std::vector<std::string> hooked;
     bool wheelVideo;
+    int levelMoney;
+  };
+  const Case cases[] = {
+      {"careful_finished", "--autoplay --ads finished", {"Car 100", "Car 250"}, true, 1750},
+      {"careful_skipped", "--autoplay --ads skipped", {"Car 100", "Car 250"}, false, 350},
+      {"greedy_finished", "--autoplay greedy", {"Car 250"}, true, 1250},
   };
   const std::string settings =
       (engine::DefaultAssetRoot() / "flow" / "crusher-settings.json").string();
-  for (const Case c : {Case{"finished", true}, Case{"skipped", false}}) {
-    const Played p = Play(c.ads, "--scene flow --autoplay --levels 1 --ads " + std::string(c.ads) +
+  for (const Case& c : cases) {
+    const Played p = Play(c.tag, "--scene flow --levels 1 " + std::string(c.options) +
                                      " --remote-settings " + settings);
-    ASSERT_EQ(p.status, 0) << c.ads << "\n" << p.errors;
+    ASSERT_EQ(p.status, 0) << c.tag << "\n" << p.errors;
     for (const std::string& fault : testing::TraceFaults(p.all)) ADD_FAILURE() << fault;
     const nlohmann::json level = nlohmann::json::parse(p.summary)["levels"][0];
-    EXPECT_EQ(level["sceneName"], "flow-crusher") << c.ads;
-    EXPECT_EQ(level["result"], "win") << c.ads;
+    EXPECT_EQ(level["sceneName"], "flow-crusher") << c.tag;
+    EXPECT_EQ(level["result"], "win") << c.tag;
     std::vector<std::string> hooked;
     for (const auto& r : testing::Events(p.all, "car_hooked")) hooked.push_back(r["car"]);
-    EXPECT_EQ(hooked, (std::vector<std::string>{"Car 100", "Car 250"})) << c.ads;
+    EXPECT_EQ(hooked, c.hooked) << c.tag;
     bool asked = false;
     for (const auto& r : testing::Events(p.all, "ad_request"))
       asked = asked || r["placement"] == "reward_cash_multiplier";
-    EXPECT_EQ(asked, c.wheelVideo) << c.ads;
-    EXPECT_EQ(level["levelMoney"], c.wheelVideo ? 1750 : 350) << c.ads;
+    EXPECT_EQ(asked, c.wheelVideo) << c.tag;
+    EXPECT_EQ(level["levelMoney"], c.levelMoney) << c.tag;
   }
 }
 
