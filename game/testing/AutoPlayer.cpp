@@ -174,7 +174,7 @@ void AutoPlayer::OnLevelStart() {
   meanPrice_ = 0;
   done_.clear();
   refused_.clear();
-  measuredOn_ = nullptr;
+  measuredOn_ = {};
   standingAt_ = 0;
   standSince_ = -1.0;
   ringFilling_ = false;
@@ -361,7 +361,7 @@ void AutoPlayer::ScanRoad(PlayerController& truck) {
   traffic_.clear();
   for (DynamicObstacle* car : context_.FindObjectsOfType<DynamicObstacle>())
     traffic_.emplace_back(car);
-  measuredOn_ = spline;
+  measuredOn_ = engine::Ref<engine::Spline>(spline);
   measuredVersion_ = spline->Version();
 }
 
@@ -385,7 +385,7 @@ bool AutoPlayer::LightRedAhead(PlayerController& truck, float pos) {
 // near it closes on the road or is on it, and short of any car on the road
 // just ahead. Once on a crossing it drives on.
 bool AutoPlayer::TrafficAhead(PlayerController& truck, float pos) {
-  engine::Spline* spline = measuredOn_;
+  engine::Spline* spline = measuredOn_.Get();
   if (spline == nullptr) return false;
   const engine::Vector3 at = truck.transform().position();
   const float lead = truck.Speed() * kBrakeSeconds;
@@ -449,9 +449,10 @@ bool AutoPlayer::WantsHold(PlayerController& truck) {
   if (AnyScreen("Crusher Screen")) return crusherPressed_ || Now() - crusherShown_ > 0.2;
   engine::SplineFollower* follower = truck.Drive()._splineController.Get();
   if (follower == nullptr) return true;
-  if (measuredOn_ != follower->spline.Get() || lastRoadScan_ < 0.0 ||
+  engine::Spline* measured = measuredOn_.Get();
+  if (measured != follower->spline.Get() || lastRoadScan_ < 0.0 ||
       Now() - lastRoadScan_ > kRoadScanPeriod ||
-      (measuredOn_ != nullptr && measuredOn_->Version() != measuredVersion_)) {
+      (measured != nullptr && measured->Version() != measuredVersion_)) {
     lastRoadScan_ = Now();
     ScanRoad(truck);
   }

@@ -140,7 +140,7 @@ class AutoPlayer {
   // Road distances where traffic has been seen crossing this level.
   std::vector<float> crossings_;
   double lastRoadScan_ = -1.0;
-  engine::Spline* measuredOn_ = nullptr;
+  engine::Ref<engine::Spline> measuredOn_;
   std::uint64_t measuredVersion_ = 0;
   std::set<std::uint64_t> done_;
   // The target the truck stands at, and since when it stands there.
